@@ -1,0 +1,103 @@
+#pragma once
+// The file-system services the engine calls. Folders are listed in one pass, and a subfolder
+// is opened relative to its parent's open listing, so no path limit applies, no path is
+// resolved twice and a name that holds "\" can never land on another folder.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorlent {
+
+// Attribute bits of a listed entry.
+enum Attribute : std::uint32_t {
+    kReadOnly = 1,
+    kHidden = 2,
+    kSystem = 4,
+    kVolumeLabel = 8,
+    kDirectory = 16,
+    kArchive = 32,
+};
+
+// The pattern that admits every entry.
+inline constexpr std::string_view kEveryEntry = "*.*";
+
+struct DirEntry {
+    std::string_view name;  // valid until the next call of next() or the listing's end
+    std::int64_t size = 0;  // apparent size; 0 for directories and special files
+    std::uint32_t attributes = 0;
+    std::int64_t modified = 0;  // seconds since the epoch; local time is the viewer's business
+    // Identity of the file, for counting a file with several hard links once. A directory
+    // entry carries only its directory and hidden bits: its size, time and identity are not
+    // read, since no caller needs them.
+    std::uint64_t inode = 0;
+    std::uint32_t linkCount = 1;
+
+    bool isDirectory() const { return (attributes & kDirectory) != 0; }
+};
+
+// One open folder listing. Entries come in the file system's order, "." and ".." first.
+class DirectoryListing {
+public:
+    virtual ~DirectoryListing() = default;
+    // Fetches the next entry; false at the end.
+    virtual bool next(DirEntry& entry) = 0;
+    // Opens the subfolder of that name (an entry of this listing) for listing, relative to
+    // this listing. Fails (nullptr) when it cannot be read or lies on another volume than
+    // this listing.
+    virtual std::unique_ptr<DirectoryListing> openSubfolder(std::string_view name,
+                                                            std::string_view pattern) = 0;
+};
+
+// Free-space figures of a volume.
+struct FreeSpaceFigures {
+    std::int64_t sectorsPerCluster = 0;
+    std::int64_t bytesPerSector = 0;
+    std::int64_t freeClusters = 0;
+    std::int64_t totalClusters = 0;
+};
+
+// Volume information.
+struct VolumeInformation {
+    std::uint32_t serialNumber = 0;
+    std::int64_t maximumNameLength = 0;
+    std::uint64_t flags = 0;
+    std::string fileSystemName;  // at most 9 characters
+};
+
+// Every native path here is a Linux path of bytes ("/mnt/data/photos").
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // Lists the folder at that native path, admitting the entries whose names match the
+    // pattern (case-insensitive, "*", "?", a trailing ".*" also matching a name without
+    // extension). nullptr when the folder cannot be read.
+    virtual std::unique_ptr<DirectoryListing> openListing(const std::string& folder,
+                                                          std::string_view pattern) = 0;
+
+    // Free-space figures and volume information of the volume that holds that native path;
+    // nothing when it cannot be read.
+    virtual std::optional<FreeSpaceFigures> freeSpace(const std::string& path) = 0;
+    virtual std::optional<VolumeInformation> volumeInformation(const std::string& path) = 0;
+
+    // The process's current directory, and changing it (false on failure).
+    virtual std::string currentDirectory() = 0;
+    virtual bool setCurrentDirectory(const std::string& path) = 0;
+
+    // File attributes as in DirEntry, or -1 on failure; setting 0 gives the owner write
+    // permission back (the only attribute that can be cleared).
+    virtual std::int64_t fileAttributes(const std::string& path) = 0;
+    virtual bool setFileAttributes(const std::string& path, std::uint32_t attributes) = 0;
+
+    // Deletes the file itself (a link, not its target); never a directory. On failure the
+    // error number is returned; 0 on success.
+    virtual int deleteFile(const std::string& path) = 0;
+};
+
+// True when the name matches the listing pattern.
+bool matchesPattern(std::string_view name, std::string_view pattern);
+
+}  // namespace vorlent

@@ -1,0 +1,130 @@
+#pragma once
+// The scan model: the program-wide state of one drive scan. The walk fills it, the scan run
+// publishes it, the views read it. There is one in the program, owned by the application and
+// handed to whoever needs it; tests make their own.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/duplicate_index.h"
+
+namespace vorlent {
+
+// A counter that one thread writes and any thread may read whole at any moment.
+class Counter {
+public:
+    std::int64_t get() const { return value_.load(std::memory_order_relaxed); }
+    void set(std::int64_t value) { value_.store(value, std::memory_order_relaxed); }
+    // Only the one writing thread adds, so a plain load and store suffice.
+    void add(std::int64_t amount) { set(get() + amount); }
+
+private:
+    std::atomic<std::int64_t> value_{0};
+};
+
+// The figures of one folder. Sizes are bytes; all counts and sums are 64-bit.
+struct FolderRecord {
+    Counter FileCount;        // files directly in the folder
+    Counter SubFileCount;     // files in all folders below it
+    Counter FileBytes;        // bytes of the files directly in it
+    Counter SubFileBytes;     // bytes of all files below it
+    Counter SubFolderCount;   // direct subfolders
+    Counter DeepFolderCount;  // folders below the direct subfolders
+    std::string FolderName;   // the name as listed, case kept; the root text for the root
+
+    // What the captions show and what orders siblings.
+    std::int64_t total() const { return FileBytes.get() + SubFileBytes.get(); }
+};
+
+// Pictures of the folder tree.
+enum TreeImage : std::uint8_t { kClosedFolder = 0, kOpenFolder = 1, kDriveNotReady = 2 };
+
+// One node of the folder tree. The node owns its record and its children.
+struct FolderNode {
+    std::string text;  // lower-case name, then " - " and the size text once published
+    std::uint8_t imageIndex = kClosedFolder;
+    std::uint8_t selectedImageIndex = kOpenFolder;
+    FolderRecord record;
+    FolderNode* parent = nullptr;
+    std::vector<std::unique_ptr<FolderNode>> children;
+
+    // Appends a child after the existing ones and returns it.
+    FolderNode& addChild(std::unique_ptr<FolderNode> child) {
+        child->parent = this;
+        children.push_back(std::move(child));
+        return *children.back();
+    }
+};
+
+// Visits the node and every node below it in depth-first pre-order, without recursion, so
+// that a tree nested ten thousand levels deep is as safe as a flat one.
+template <typename Node, typename Visit>
+void forEachPreOrder(Node& top, Visit&& visit) {
+    std::vector<Node*> pending{&top};
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        visit(*node);
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
+            pending.push_back(child->get());
+        }
+    }
+}
+
+struct TopFileEntry {
+    std::string FileName;    // the name as listed, case kept
+    std::int64_t FileSize = 0;  // -1 marks an empty slot
+    std::string FolderPath;  // "C:" for the root's files, "C:\a\b" below it
+};
+
+inline constexpr std::size_t kTopFileSlots = 20;
+// Slot k of the table is element k - 1.
+using TopFilesTable = std::array<TopFileEntry, kTopFileSlots>;
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+struct ScanTotals {
+    Counter TotalFiles;    // files found
+    Counter TotalFolders;  // folders found below the root
+    std::int64_t FileSlackSum = 0;
+    std::int64_t DuplicateCount = 0;
+    // Elapsed scan time is measured on a steady clock, so that midnight, a daylight-saving
+    // change or a clock adjustment during the scan cannot upset it.
+    SteadyTime ScanStartTime{};
+    SteadyTime ScanFinishTime{};
+};
+
+struct DriveFigures {
+    std::int64_t DriveSize = 0;    // -1: the drive is not ready
+    std::int64_t DriveFree = 0;    // -1: the drive is not ready
+    std::int64_t ClusterSize = 0;  // bytes per cluster
+};
+
+// One-byte flags through which the threads coordinate; each read and written atomically.
+struct ScanFlags {
+    std::atomic<bool> ShutdownRequested{false};
+    std::atomic<bool> ScanRunning{false};
+    std::atomic<bool> FileListRunning{false};
+    std::atomic<bool> ClearRunning{false};
+    std::atomic<bool> ClearDone{false};
+    std::atomic<bool> StartupQuiet{false};
+};
+
+struct ScanModel {
+    std::unique_ptr<FolderNode> root;  // the tree's only top-level node, or none
+    TopFilesTable topFiles{};
+    ScanTotals totals;
+    DriveFigures drive;
+    DuplicateIndex duplicates;
+    ScanFlags flags;
+    // The folder whose files the file list shows or is being filled with; none after every
+    // clearing. Written by the window thread and by the shutdown's clearing thread.
+    std::atomic<const FolderNode*> ListedNode{nullptr};
+};
+
+}  // namespace vorlent

@@ -1,0 +1,64 @@
+#pragma once
+// One scan run, from "Preparing for new drive scan..." to "Ready": PrepareScan empties the
+// previous scan and shows the drive figures, the scan thread walks the drive and publishes
+// the results through the ScanView, in the order of its steps.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/drive_table.h"
+#include "engine/file_system.h"
+#include "engine/scan_model.h"
+#include "engine/scan_view.h"
+#include "engine/value_format.h"
+
+namespace vorlent {
+
+struct ScanRunOptions {
+    unsigned walkThreads = 1;  // 1: the sequential walk
+};
+
+class ScanRun {
+public:
+    ScanRun(ScanModel& model, FileSystem& fileSystem, const DriveTable& drives, ScanView& view,
+            const ValueFormat& format, const Clock& clock, ScanRunOptions options = {});
+    // Waits for every background thread that the run started.
+    ~ScanRun();
+
+    ScanRun(const ScanRun&) = delete;
+    ScanRun& operator=(const ScanRun&) = delete;
+
+    // Main thread. Callers see to it that no scan is being prepared or runs, and that Close
+    // has not been pressed. Returns once the scan thread has been started.
+    void PrepareScan(char letter);
+
+    // Empties the tree, the file list and the Top 20 list, on the calling thread.
+    void ClearScan();
+    // The shutdown's clearing: ClearScan on a thread of its own.
+    void startClearingThread();
+
+    // Waits until every thread started so far has ended (tests, benchmarks, shutdown).
+    void waitForThreads();
+
+private:
+    void ScanThread(std::string rootText);
+    void LabelTreeNodes();
+    void startThread(std::function<void()> body);
+
+    ScanModel& model_;
+    FileSystem& fileSystem_;
+    const DriveTable& drives_;
+    ScanView& view_;
+    const ValueFormat& format_;
+    const Clock& clock_;
+    ScanRunOptions options_;
+    std::mutex threadsMutex_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace vorlent
