@@ -51,13 +51,22 @@ struct FolderNode {
     std::uint8_t selectedImageIndex = kOpenFolder;
     FolderRecord record;
     FolderNode* parent = nullptr;
+    std::uint32_t row = 0;  // position among the parent's children, kept by addChild and
+                            // renumberChildren, so that a view finds a node's row at once
     std::vector<std::unique_ptr<FolderNode>> children;
 
     // Appends a child after the existing ones and returns it.
     FolderNode& addChild(std::unique_ptr<FolderNode> child) {
         child->parent = this;
+        child->row = static_cast<std::uint32_t>(children.size());
         children.push_back(std::move(child));
         return *children.back();
+    }
+    // Renumbers the children's rows after their order changed.
+    void renumberChildren() {
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            children[i]->row = static_cast<std::uint32_t>(i);
+        }
     }
 };
 
