@@ -45,6 +45,8 @@ public:
                                 std::optional<VolumeInformation> information = std::nullopt);
     // Paths that cannot be made the current directory.
     MemoryFileSystem& setNotEnterable(const std::string& path, bool notEnterable = true);
+    // Deleting that file fails with that error number (EACCES, EBUSY, ...); 0 lets it go.
+    MemoryFileSystem& setDeleteError(const std::string& path, int error);
 
     // How many listings are open now (every listing must be closed).
     int openListings() const;
