@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils x11-apps xdotool
   fonts-liberation fonts-dejavu-core
   ncdu gdu
 )
