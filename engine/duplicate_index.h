@@ -14,7 +14,7 @@ namespace vorlent {
 
 // One name that at least two files bear.
 struct DuplicateRow {
-    std::string name;  // lower case
+    std::string name;        // lower case
     std::int64_t count = 0;  // at least 2
 };
 
@@ -31,6 +31,8 @@ public:
 
     // Counts one file of that name (as listed; folded to lower case here).
     void add(std::string_view fileName);
+    // Adds the counts of another index to this one (the parts of a walk split over threads).
+    void merge(const DuplicateIndex& other);
 
     // The names that at least two files bear, in ascending byte order of the name.
     std::vector<DuplicateRow> rows() const;
@@ -42,7 +44,13 @@ public:
     void release();
     bool empty() const;
 
+    // Distinct names held, and the bytes the buckets hold on the heap (for measurements).
+    std::size_t distinctNames() const;
+    std::size_t memoryBytes() const;
+
 private:
+    void addFolded(std::string_view foldedName, std::int64_t amount);
+
     std::array<std::unique_ptr<DuplicateBucket>, kBuckets> buckets_;
 };
 

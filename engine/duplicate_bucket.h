@@ -1,0 +1,98 @@
+#pragma once
+// One bucket of the duplicate index: a count per distinct (already lower-cased) name, built
+// for millions of names with no allocation per name.
+//
+// Names live in an arena of large chunks as records [count: 4 bytes][length: 1 byte, or 255
+// and 4 more bytes][the name's bytes]. A hash table of 32-bit record references finds them;
+// beside it one control byte per slot holds 7 bits of the name's hash (or "empty"), so that a
+// lookup compares names only where the hash bits agree. Slots are probed in aligned groups
+// of eight control bytes at a time. Nothing is ever removed, so no tombstones are needed.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace vorlent {
+
+class DuplicateBucket {
+public:
+    DuplicateBucket();
+    ~DuplicateBucket();
+    DuplicateBucket(const DuplicateBucket&) = delete;
+    DuplicateBucket& operator=(const DuplicateBucket&) = delete;
+
+    // The hash of a lower-cased name, as add() expects it.
+    static std::uint64_t hashOf(std::string_view foldedName);
+
+    // Adds amount (at least 1) to the count of that lower-cased name.
+    void add(std::string_view foldedName, std::uint64_t hash, std::int64_t amount);
+
+    // Visits every distinct name with its count, in the order the names first came.
+    template <typename Visit>
+    void forEach(Visit&& visit) const {
+        for (std::uint32_t chunk = 0; chunk < chunks_.size(); ++chunk) {
+            std::uint32_t offset = 0;
+            while (offset < chunks_[chunk].used) {
+                const std::uint32_t reference = referenceOf(chunk, offset);
+                const std::string_view name = nameAt(reference);
+                visit(name, countAt(reference));
+                offset += static_cast<std::uint32_t>(recordSize(name.size()));
+            }
+        }
+    }
+
+    // The sum of the counts of the names that occur at least twice.
+    std::int64_t duplicateFiles() const { return duplicateFiles_; }
+    std::size_t distinctNames() const { return distinctNames_; }
+    // Bytes this bucket holds on the heap (arena chunks and table).
+    std::size_t memoryBytes() const;
+
+private:
+    struct Chunk {
+        std::unique_ptr<char[]> bytes;
+        std::uint32_t capacity = 0;
+        std::uint32_t used = 0;
+    };
+
+    static constexpr int kOffsetBits = 18;
+    static constexpr std::uint32_t kLargestChunk = 1u << kOffsetBits;
+    static constexpr std::uint32_t kFirstChunk = 4096;
+    static constexpr std::size_t kCountBytes = 4;
+    static constexpr std::size_t kLongNameMark = 255;
+
+    static std::uint32_t referenceOf(std::uint32_t chunk, std::uint32_t offset) {
+        return (chunk << kOffsetBits) | offset;
+    }
+    static std::size_t recordSize(std::size_t nameLength) {
+        return kCountBytes + (nameLength < kLongNameMark ? 1 : 5) + nameLength;
+    }
+
+    const char* recordAt(std::uint32_t reference) const {
+        return chunks_[reference >> kOffsetBits].bytes.get() + (reference & (kLargestChunk - 1));
+    }
+    char* recordAt(std::uint32_t reference) {
+        return chunks_[reference >> kOffsetBits].bytes.get() + (reference & (kLargestChunk - 1));
+    }
+    std::string_view nameAt(std::uint32_t reference) const;
+    std::int64_t countAt(std::uint32_t reference) const;
+    void addToCount(std::uint32_t reference, std::int64_t amount);
+
+    // Stores a new record with count 0 and returns its reference.
+    std::uint32_t appendRecord(std::string_view foldedName);
+    // Puts a reference into the first free slot of its probe sequence.
+    void placeInTable(std::uint32_t reference, std::uint64_t hash);
+    void growTable();
+
+    std::vector<Chunk> chunks_;
+    std::vector<std::uint8_t> control_;      // per slot: 0x80 empty, else 7 bits of the hash
+    std::vector<std::uint32_t> references_;  // per slot: the record of the name there
+    std::size_t groupMask_ = 0;
+    std::size_t distinctNames_ = 0;
+    std::int64_t duplicateFiles_ = 0;
+    // The counts that do not fit a record's four bytes, by record; rare enough for a map.
+    std::map<std::uint32_t, std::int64_t> largeCounts_;
+};
+
+}  // namespace vorlent

@@ -1,0 +1,138 @@
+#include "engine/duplicate_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/duplicate_bucket.h"
+
+namespace vorlent {
+
+namespace {
+
+constexpr std::size_t kOthersBucket = 26;
+// Names up to this length (every name a Linux file system gives) are folded on the stack.
+constexpr std::size_t kStackName = 256;
+
+std::size_t bucketOf(std::string_view foldedName) {
+    if (foldedName.empty())
+        return kOthersBucket;
+    const char first = foldedName.front();
+    return (first >= 'a' && first <= 'z') ? static_cast<std::size_t>(first - 'a') : kOthersBucket;
+}
+
+// Turns A-Z into a-z in eight bytes at once; every other byte, multi-byte characters
+// included, stays as it is.
+std::uint64_t lowerWord(std::uint64_t word) {
+    constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    const std::uint64_t low7 = word & ~kHighBits;
+    const std::uint64_t atLeastA = low7 + kEveryByte * (0x80 - 'A');
+    const std::uint64_t beyondZ = low7 + kEveryByte * (0x80 - 'Z' - 1);
+    const std::uint64_t upper = (atLeastA ^ beyondZ) & ~word & kHighBits;
+    return word ^ (upper >> 2);
+}
+
+void foldInto(std::string_view name, char* folded) {
+    std::size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, name.data() + at, 8);
+        word = lowerWord(word);
+        std::memcpy(folded + at, &word, 8);
+    }
+    if (at < name.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, name.data() + at, name.size() - at);
+        word = lowerWord(word);
+        std::memcpy(folded + at, &word, name.size() - at);
+    }
+}
+
+}  // namespace
+
+DuplicateIndex::DuplicateIndex() = default;
+DuplicateIndex::~DuplicateIndex() = default;
+DuplicateIndex::DuplicateIndex(DuplicateIndex&&) noexcept = default;
+DuplicateIndex& DuplicateIndex::operator=(DuplicateIndex&&) noexcept = default;
+
+void DuplicateIndex::add(std::string_view fileName) {
+    char onStack[kStackName];
+    std::unique_ptr<char[]> onHeap;
+    char* folded = onStack;
+    if (fileName.size() > kStackName) {
+        onHeap = std::make_unique_for_overwrite<char[]>(fileName.size());
+        folded = onHeap.get();
+    }
+    foldInto(fileName, folded);
+    addFolded({folded, fileName.size()}, 1);
+}
+
+void DuplicateIndex::addFolded(std::string_view foldedName, std::int64_t amount) {
+    std::unique_ptr<DuplicateBucket>& bucket = buckets_[bucketOf(foldedName)];
+    if (!bucket)
+        bucket = std::make_unique<DuplicateBucket>();
+    bucket->add(foldedName, DuplicateBucket::hashOf(foldedName), amount);
+}
+
+void DuplicateIndex::merge(const DuplicateIndex& other) {
+    for (const auto& bucket : other.buckets_) {
+        if (!bucket)
+            continue;
+        bucket->forEach(
+            [this](std::string_view name, std::int64_t count) { addFolded(name, count); });
+    }
+}
+
+std::vector<DuplicateRow> DuplicateIndex::rows() const {
+    std::vector<DuplicateRow> rows;
+    for (const auto& bucket : buckets_) {
+        if (!bucket)
+            continue;
+        bucket->forEach([&rows](std::string_view name, std::int64_t count) {
+            if (count >= 2)
+                rows.push_back({std::string(name), count});
+        });
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const DuplicateRow& a, const DuplicateRow& b) { return a.name < b.name; });
+    return rows;
+}
+
+std::int64_t DuplicateIndex::duplicateCount() const {
+    std::int64_t count = 0;
+    for (const auto& bucket : buckets_) {
+        if (bucket)
+            count += bucket->duplicateFiles();
+    }
+    return count;
+}
+
+std::size_t DuplicateIndex::distinctNames() const {
+    std::size_t names = 0;
+    for (const auto& bucket : buckets_) {
+        if (bucket)
+            names += bucket->distinctNames();
+    }
+    return names;
+}
+
+std::size_t DuplicateIndex::memoryBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& bucket : buckets_) {
+        if (bucket)
+            bytes += sizeof(DuplicateBucket) + bucket->memoryBytes();
+    }
+    return bytes;
+}
+
+void DuplicateIndex::release() {
+    for (auto& bucket : buckets_)
+        bucket.reset();
+}
+
+bool DuplicateIndex::empty() const {
+    return std::none_of(buckets_.begin(), buckets_.end(),
+                        [](const auto& bucket) { return bucket != nullptr; });
+}
+
+}  // namespace vorlent
