@@ -103,9 +103,10 @@ struct ScanTotals {
     std::int64_t FileSlackSum = 0;
     std::int64_t DuplicateCount = 0;
     // Elapsed scan time is measured on a steady clock, so that midnight, a daylight-saving
-    // change or a clock adjustment during the scan cannot upset it.
-    SteadyTime ScanStartTime{};
-    SteadyTime ScanFinishTime{};
+    // change or a clock adjustment during the scan cannot upset it. The scan thread sets
+    // them while the window thread's tick reads the start.
+    std::atomic<SteadyTime> ScanStartTime{};
+    std::atomic<SteadyTime> ScanFinishTime{};
 };
 
 struct DriveFigures {

@@ -47,6 +47,14 @@ public:
 
 private:
     void ScanThread(std::string rootText);
+    // Enters the drive's root and returns to the current directory; a root that can be
+    // entered gets its letter in upper case.
+    void probeRoot(std::string& rootText);
+    void walkDrive(const std::string& rootText, FolderNode& root);
+    // The scan's results, from the timer's stop to the drive box enabled again.
+    void publish();
+    // The Top 20 rows from the table, and the space their files use.
+    void FillTopTen();
     void LabelTreeNodes();
     void startThread(std::function<void()> body);
 
