@@ -1,0 +1,48 @@
+#pragma once
+// The drive selection box: one entry per lettered volume ("c:  /" and the volume label where
+// known), an icon by kind of drive, the selected drive as a lower-case letter.
+
+#include <QComboBox>
+#include <string>
+
+#include "engine/drive_table.h"
+
+namespace vorlent::toolkit {
+
+class DriveBox : public QComboBox {
+    Q_OBJECT
+
+public:
+    // Starts on the drive of the process's current directory.
+    explicit DriveBox(const DriveTable& drives, QWidget* parent = nullptr);
+    // Starts on the drive of that directory; on c when no lettered volume holds it (or, when
+    // the table has no c either, on its first letter).
+    DriveBox(const DriveTable& drives, const std::string& currentDirectory,
+             QWidget* parent = nullptr);
+
+    // The selected drive, lower case; 'c' when the box is empty.
+    char letter() const;
+    // Selects the drive of that letter (either case). Emits driveChanged when the selection
+    // really changes. False, and no change, when the box has no such drive.
+    bool setLetter(char letter);
+
+    // The text of a drive's entry: "c:  /", then two blanks and the label when there is one.
+    static QString entryText(const Drive& drive);
+
+signals:
+    // The selected drive changed, by the user or by setLetter; never for choosing the drive
+    // already selected.
+    void driveChanged(char letter);
+
+private:
+    void fill(const DriveTable& drives);
+    int entryOf(char letter) const;
+    void onIndexChanged(int index);
+
+    char shownLetter_ = 'c';
+};
+
+// The process's current directory as a native path; empty when it cannot be read.
+std::string currentDirectory();
+
+}  // namespace vorlent::toolkit
