@@ -10,6 +10,10 @@
 
 namespace vorlent::toolkit {
 
+// Makes the compiled-in pictures and help document reachable under ":/"; each function below
+// does it for itself, and calling it again does nothing.
+void useResources();
+
 // A picture by its resource name: "MAINICON" (the program icon, 32 x 32), "GLASSA" to
 // "GLASSD" (the scan animation, 32 x 32), "FOLDERCLOSED", "FOLDEROPEN", "FOLDERNOTREADY"
 // (16 x 16). A null pixmap for any other name.

@@ -1,0 +1,306 @@
+// The folder tree model and view over the engine's nodes: index and parent consistency, the
+// detached state during an update, lazy attachment of a large tree, pictures and signals.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QPersistentModelIndex>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "engine/scan_model.h"
+#include "toolkit/folder_tree_model.h"
+#include "toolkit/folder_tree_view.h"
+#include "toolkit/pictures.h"
+
+namespace vorlent::toolkit {
+namespace {
+
+std::unique_ptr<FolderNode> makeNode(std::string text) {
+    auto node = std::make_unique<FolderNode>();
+    node->text = std::move(text);
+    return node;
+}
+
+// c:\ with a (holding a1, a2) and b (holding b1, which holds b11).
+std::unique_ptr<FolderNode> smallTree() {
+    auto root = makeNode("c:\\ - 10 b");
+    FolderNode& a = root->addChild(makeNode("a - 6 b"));
+    a.addChild(makeNode("a1 - 4 b"));
+    a.addChild(makeNode("a2 - 2 b"));
+    FolderNode& b = root->addChild(makeNode("b - 4 b"));
+    b.addChild(makeNode("b1 - 4 b")).addChild(makeNode("b11 - 4 b"));
+    return root;
+}
+
+// A root with `width` children, each holding `depth - 1` further levels of one child.
+std::unique_ptr<FolderNode> wideTree(int width, int depth) {
+    auto root = makeNode("c:\\");
+    for (int i = 0; i < width; ++i) {
+        FolderNode* node = &root->addChild(makeNode("folder " + std::to_string(i)));
+        for (int level = 1; level < depth; ++level) {
+            node = &node->addChild(makeNode("deeper"));
+        }
+    }
+    return root;
+}
+
+const FolderNode& childAt(const FolderNode& node, std::size_t row) {
+    return *node.children[row];
+}
+
+TEST(FolderTreeModel, PassesTheModelTesterThroughUpdatesAndTreeChanges) {
+    std::unique_ptr<FolderNode> root;
+    FolderTreeModel model(root);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    EXPECT_EQ(model.rowCount(), 0);  // an empty slot shows nothing
+    model.beginUpdate();
+    root = smallTree();
+    model.endUpdate();
+    ASSERT_EQ(model.rowCount(), 1);
+
+    model.beginUpdate();
+    root->children[0]->children.clear();
+    root->addChild(makeNode("c - 1 b"));
+    model.endUpdate();
+    EXPECT_EQ(model.rowCount(model.index(0, 0)), 3);
+    EXPECT_FALSE(model.hasChildren(model.index(0, 0, model.index(0, 0))));
+}
+
+TEST(FolderTreeModel, IndexParentAndNodeAgreeForEveryNode) {
+    std::unique_ptr<FolderNode> root = smallTree();
+    FolderTreeModel model(root);
+
+    forEachPreOrder(*root, [&](FolderNode& node) {
+        const QModelIndex index = model.indexOf(&node);
+        ASSERT_TRUE(index.isValid());
+        EXPECT_EQ(model.nodeAt(index), &node);
+        EXPECT_EQ(model.nodeAt(model.parent(index)), node.parent);
+        EXPECT_EQ(model.index(index.row(), 0, model.parent(index)), index);
+        EXPECT_EQ(model.data(index).toString().toStdString(), node.text);
+    });
+    EXPECT_FALSE(model.indexOf(nullptr).isValid());
+    EXPECT_FALSE(model.index(1, 0).isValid());  // the root is the only top-level row
+    EXPECT_FALSE(model.index(0, 1).isValid());
+    EXPECT_FALSE(model.index(2, 0, model.indexOf(root.get())).isValid());
+}
+
+TEST(FolderTreeModel, NodeRowsKeptAfterReorderingGiveTheRightIndexes) {
+    std::unique_ptr<FolderNode> root = smallTree();
+    FolderTreeModel model(root);
+    model.beginUpdate();
+    std::swap(root->children[0], root->children[1]);
+    root->renumberChildren();
+    model.endUpdate();
+
+    const FolderNode& b = childAt(*root, 0);
+    EXPECT_EQ(model.indexOf(&b).row(), 0);
+    EXPECT_EQ(model.index(0, 0, model.index(0, 0)), model.indexOf(&b));
+    EXPECT_EQ(model.parent(model.indexOf(&childAt(b, 0))), model.indexOf(&b));
+}
+
+TEST(FolderTreeModel, NestedUpdatesStayDetachedUntilTheLastEnd) {
+    std::unique_ptr<FolderNode> root = smallTree();
+    FolderTreeModel model(root);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+    model.beginUpdate();
+    model.beginUpdate();
+    model.endUpdate();
+    EXPECT_TRUE(model.isUpdating());
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.nodeAt(model.index(0, 0)), nullptr);
+    EXPECT_FALSE(model.indexOf(root.get()).isValid());
+    model.endUpdate();
+    EXPECT_FALSE(model.isUpdating());
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(resets.count(), 2);  // one to detach, one to show the tree again
+
+    model.endUpdate();  // an unmatched end changes nothing
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(resets.count(), 2);
+}
+
+TEST(FolderTreeModel, ShowsTheSelectedPictureOnlyInTheSelectedState) {
+    std::unique_ptr<FolderNode> root = smallTree();
+    root->imageIndex = kDriveNotReady;
+    root->selectedImageIndex = kDriveNotReady;
+    FolderNode& a = *root->children[0];
+    a.imageIndex = kClosedFolder;
+    a.selectedImageIndex = kOpenFolder;
+    FolderTreeModel model(root);
+    const std::array<QIcon, 3> pictures = treePictures();
+    model.setPictures(pictures);
+
+    const auto imageOf = [](const QIcon& icon, QIcon::Mode mode) {
+        return icon.pixmap(16, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto pictureImage = [&](int index) {
+        return pictures[static_cast<std::size_t>(index)].pixmap(16).toImage().convertToFormat(
+            QImage::Format_ARGB32);
+    };
+    const QIcon ofA = model.data(model.indexOf(&a), Qt::DecorationRole).value<QIcon>();
+    EXPECT_EQ(imageOf(ofA, QIcon::Normal), pictureImage(kClosedFolder));
+    EXPECT_EQ(imageOf(ofA, QIcon::Selected), pictureImage(kOpenFolder));
+
+    a.imageIndex = kOpenFolder;  // expanded
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    model.nodeChanged(&a);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(0).value<QModelIndex>(), model.indexOf(&a));
+    const QIcon expanded = model.data(model.indexOf(&a), Qt::DecorationRole).value<QIcon>();
+    EXPECT_EQ(imageOf(expanded, QIcon::Normal), pictureImage(kOpenFolder));
+
+    const QIcon ofRoot = model.data(model.indexOf(root.get()), Qt::DecorationRole).value<QIcon>();
+    EXPECT_EQ(imageOf(ofRoot, QIcon::Normal), pictureImage(kDriveNotReady));
+    EXPECT_EQ(imageOf(ofRoot, QIcon::Selected), pictureImage(kDriveNotReady));
+
+    model.beginUpdate();
+    model.nodeChanged(&a);  // detached: nothing to tell
+    EXPECT_EQ(changes.count(), 1);
+    model.endUpdate();
+}
+
+TEST(FolderTreeModel, DecodesNodeTextsForDisplayOnly) {
+    auto root = makeNode("c:\\");
+    FolderNode& odd = root->addChild(makeNode(std::string("caf\xc3\xa9 \xff", 7)));
+    FolderTreeModel model(root);
+    EXPECT_EQ(model.data(model.indexOf(&odd)).toString(), QStringLiteral("caf\u00e9 \ufffd"));
+    EXPECT_EQ(odd.text, std::string("caf\xc3\xa9 \xff", 7));
+}
+
+TEST(FolderTreeModel, AttachesAHundredThousandFoldersWithoutVisitingThem) {
+    std::unique_ptr<FolderNode> root;
+    FolderTreeModel model(root);
+    model.beginUpdate();
+    root = wideTree(25'000, 4);  // 100,000 folders below the root
+    model.endUpdate();
+
+    const QModelIndex top = model.index(0, 0);
+    ASSERT_EQ(model.rowCount(top), 25'000);
+    const QModelIndex last = model.index(24'999, 0, top);
+    EXPECT_EQ(model.nodeAt(last), root->children.back().get());
+    QModelIndex deepest = last;
+    for (int level = 1; level < 4; ++level) {
+        deepest = model.index(0, 0, deepest);
+    }
+    ASSERT_TRUE(deepest.isValid());
+    EXPECT_FALSE(model.hasChildren(deepest));
+    QModelIndex climb = deepest;
+    for (int level = 0; level < 4; ++level) {
+        climb = model.parent(climb);
+    }
+    EXPECT_EQ(climb, top);
+}
+
+class FolderTreeViewTest : public testing::Test {
+protected:
+    std::unique_ptr<FolderNode> root = smallTree();
+    FolderTreeView view{root};
+
+    void SetUp() override {
+        view.folderModel().setPictures(treePictures());
+        view.resize(300, 300);
+        view.show();
+        view.expandAll();
+        QApplication::processEvents();
+    }
+    QModelIndex indexOf(const FolderNode& node) { return view.folderModel().indexOf(&node); }
+};
+
+TEST_F(FolderTreeViewTest, IsSetUpAsAReadOnlyFolderTree) {
+    EXPECT_TRUE(view.isHeaderHidden());
+    EXPECT_EQ(view.indentation(), 19);
+    EXPECT_EQ(view.editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_TRUE(view.uniformRowHeights());
+    EXPECT_EQ(view.selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(view.palette().color(QPalette::Inactive, QPalette::Highlight),
+              view.palette().color(QPalette::Active, QPalette::Highlight));
+}
+
+TEST_F(FolderTreeViewTest, AnnouncesASelectionBeforeAndAfterItMoves) {
+    std::vector<std::string> events;
+    QObject::connect(&view, &FolderTreeView::selectionChanging, [&](const FolderNode* to) {
+        events.push_back("changing " + (to ? to->text : "none") + " while " +
+                         (view.selectedNode() ? view.selectedNode()->text : "none"));
+    });
+    QObject::connect(&view, &FolderTreeView::selectionChanged, [&](const FolderNode* node) {
+        events.push_back("changed " + (node ? node->text : "none"));
+    });
+    const FolderNode& a = childAt(*root, 0);
+    const FolderNode& b1 = childAt(childAt(*root, 1), 0);
+
+    view.selectNode(&a);
+    view.selectNode(&a);  // no move, no signal
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(indexOf(b1)).center());
+    view.selectNode(nullptr);
+
+    const std::vector<std::string> expected{"changing a - 6 b while none",     "changed a - 6 b",
+                                            "changing b1 - 4 b while a - 6 b", "changed b1 - 4 b",
+                                            "changing none while b1 - 4 b",    "changed none"};
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(view.selectedNode(), nullptr);
+}
+
+TEST_F(FolderTreeViewTest, ReportsExpandAndCollapseWithTheNode) {
+    std::vector<const FolderNode*> expanded;
+    std::vector<const FolderNode*> collapsed;
+    QObject::connect(&view, &FolderTreeView::nodeExpanded,
+                     [&](const FolderNode* node) { expanded.push_back(node); });
+    QObject::connect(&view, &FolderTreeView::nodeCollapsed,
+                     [&](const FolderNode* node) { collapsed.push_back(node); });
+    const FolderNode& b = childAt(*root, 1);
+    view.collapse(indexOf(b));
+    view.expand(indexOf(b));
+    EXPECT_EQ(collapsed, std::vector<const FolderNode*>{&b});
+    EXPECT_EQ(expanded, std::vector<const FolderNode*>{&b});
+}
+
+TEST_F(FolderTreeViewTest, HoldsNoNodeWhileUpdatingSoTheTreeMayBeReleased) {
+    const FolderNode& a2 = childAt(childAt(*root, 0), 1);
+    view.selectNode(&a2);
+    QPersistentModelIndex held(indexOf(a2));
+    QSignalSpy selectionSignals(&view, &FolderTreeView::selectionChanged);
+
+    view.beginUpdate();
+    EXPECT_FALSE(view.updatesEnabled());
+    EXPECT_FALSE(held.isValid());
+    EXPECT_FALSE(view.currentIndex().isValid());
+    EXPECT_EQ(view.selectedNode(), nullptr);
+
+    // The engine releases the whole tree while the view keeps being painted and asked.
+    root.reset();
+    view.setUpdatesEnabled(true);  // paint anyway: a detached model must stand it
+    view.viewport()->grab();
+    view.expandAll();
+    QApplication::processEvents();
+    view.setUpdatesEnabled(false);
+    EXPECT_EQ(view.folderModel().rowCount(), 0);
+
+    root = makeNode("d:\\ - 0 b");
+    view.endUpdate();
+    EXPECT_TRUE(view.updatesEnabled());
+    EXPECT_EQ(selectionSignals.count(), 0);  // a reset never reports a selection
+    ASSERT_EQ(view.folderModel().rowCount(), 1);
+    EXPECT_EQ(view.folderModel().data(view.folderModel().index(0, 0)).toString(),
+              QStringLiteral("d:\\ - 0 b"));
+    view.viewport()->grab();
+}
+
+TEST_F(FolderTreeViewTest, RepaintStaysOffAcrossNestedUpdates) {
+    view.beginUpdate();
+    view.beginUpdate();
+    view.endUpdate();
+    EXPECT_FALSE(view.updatesEnabled());
+    EXPECT_TRUE(view.isUpdating());
+    view.endUpdate();
+    EXPECT_TRUE(view.updatesEnabled());
+    EXPECT_FALSE(view.isUpdating());
+}
+
+}  // namespace
+}  // namespace vorlent::toolkit
