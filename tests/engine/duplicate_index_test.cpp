@@ -1,0 +1,194 @@
+#include "engine/duplicate_index.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/text.h"
+
+namespace vorlent {
+namespace {
+
+using Rows = std::vector<std::pair<std::string, std::int64_t>>;
+
+Rows rowsOf(const DuplicateIndex& index) {
+    Rows rows;
+    for (const DuplicateRow& row : index.rows())
+        rows.emplace_back(row.name, row.count);
+    return rows;
+}
+
+DuplicateIndex indexOf(const std::vector<std::string>& fileNames) {
+    DuplicateIndex index;
+    for (const std::string& name : fileNames)
+        index.add(name);
+    return index;
+}
+
+TEST(DuplicateIndex, GivesARowForEveryNameThatTwoFilesOrMoreBear) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;
+        Rows rows;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}, {}},
+        {"one file", {"notes.txt"}, {}},
+        {"two files", {"notes.txt", "notes.txt"}, {{"notes.txt", 2}}},
+        {"letter case folded", {"Readme.TXT", "readme.txt"}, {{"readme.txt", 2}}},
+        {"only A-Z folded", {"\xc3\x84pfel", "\xc3\xa4pfel"}, {}},  // Ä and ä stay apart
+        {"invalid UTF-8 kept as bytes",
+         {"\xff\xfe.DAT", "\xff\xfe.dat"},
+         {{std::string("\xff\xfe.dat"), 2}}},
+        {"names that differ only past the eighth byte",
+         {"abcdefghX", "ABCDEFGHY", "abcdefghx"},
+         {{"abcdefghx", 2}}},
+        {"first bytes outside a-z, ascending byte order across all buckets",
+         {"zeta", "_x", "~y", "9", ".profile", "Zeta", "\xe6\x97\xa5", "9", "~Y", "_X", ".profile",
+          "\xe6\x97\xa5", "@", "@", "{", "{", "[", "["},
+         {{".profile", 2},
+          {"9", 2},
+          {"@", 2},
+          {"[", 2},
+          {"_x", 2},
+          {"zeta", 2},
+          {"{", 2},
+          {"~y", 2},
+          {"\xe6\x97\xa5", 2}}},
+        {"unequal counts", {"b", "a", "b", "c", "B", "a"}, {{"a", 2}, {"b", 3}}},
+    };
+    for (const Case& c : cases) {
+        const DuplicateIndex index = indexOf(c.files);
+        EXPECT_EQ(rowsOf(index), c.rows) << c.what;
+    }
+}
+
+TEST(DuplicateIndex, DuplicateCountIsTheSumOfTheRowsCounts) {
+    const DuplicateIndex index = indexOf({"a", "b", "A", "c", "b", "B", "d", "e", "E"});
+    EXPECT_EQ(rowsOf(index), (Rows{{"a", 2}, {"b", 3}, {"e", 2}}));
+    EXPECT_EQ(index.duplicateCount(), 7);
+    EXPECT_EQ(index.distinctNames(), 5u);
+    EXPECT_EQ(indexOf({"x", "y", "z"}).duplicateCount(), 0);
+}
+
+TEST(DuplicateIndex, CountsFifteenHundredCopiesOfOneName) {
+    DuplicateIndex index;
+    for (int i = 0; i < 1500; ++i)
+        index.add(i % 2 == 0 ? "Setup.exe" : "SETUP.EXE");
+    EXPECT_EQ(rowsOf(index), (Rows{{"setup.exe", 1500}}));
+    EXPECT_EQ(index.duplicateCount(), 1500);
+}
+
+TEST(DuplicateIndex, KeepsLongNamesWhole) {
+    // 254 bytes fit the short length form, 255 and more take the long one, and a name far
+    // larger than a storage chunk gets a chunk of its own.
+    DuplicateIndex index;
+    Rows expected;
+    for (std::size_t length : {254u, 255u, 256u, 300u, 70000u, 300000u}) {
+        const std::string name(length, 'N');
+        index.add(name);
+        index.add(name + "!");
+        index.add(toLowerAscii(name));
+        expected.emplace_back(toLowerAscii(name), 2);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rowsOf(index), expected);
+}
+
+// Random names of random bytes in random letter case, far more than one storage chunk and
+// one table size hold, checked against a plain map.
+TEST(DuplicateIndex, AgreesWithAPlainMapOnManyRandomNames) {
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> lengthOf(1, 40);
+    std::uniform_int_distribution<int> byteOf(1, 255);
+    std::vector<std::string> distinct;
+    for (int i = 0; i < 60000; ++i) {
+        std::string name(static_cast<std::size_t>(lengthOf(random)), '\0');
+        for (char& c : name)
+            c = static_cast<char>(byteOf(random));
+        distinct.push_back(name);
+    }
+    DuplicateIndex index;
+    std::map<std::string, std::int64_t> reference;
+    std::uniform_int_distribution<std::size_t> pick(0, distinct.size() - 1);
+    for (int i = 0; i < 150000; ++i) {
+        std::string name = distinct[pick(random)];
+        for (char& c : name) {
+            if (random() % 2 == 0)
+                c = upperAscii(c);
+        }
+        index.add(name);
+        ++reference[toLowerAscii(name)];
+    }
+    Rows expected;
+    std::int64_t duplicateFiles = 0;
+    for (const auto& [name, count] : reference) {
+        if (count < 2)
+            continue;
+        expected.emplace_back(name, count);
+        duplicateFiles += count;
+    }
+    ASSERT_GT(expected.size(), 1000u);
+    EXPECT_EQ(rowsOf(index), expected);
+    EXPECT_EQ(index.duplicateCount(), duplicateFiles);
+    EXPECT_EQ(index.distinctNames(), reference.size());
+}
+
+TEST(DuplicateIndex, ReleaseEmptiesEveryBucketAndTheIndexCanBeFilledAgain) {
+    DuplicateIndex index = indexOf({"a", "a", "_b", "_b", "z"});
+    EXPECT_FALSE(index.empty());
+    index.release();
+    EXPECT_TRUE(index.empty());
+    EXPECT_TRUE(index.rows().empty());
+    EXPECT_EQ(index.duplicateCount(), 0);
+    EXPECT_EQ(index.memoryBytes(), 0u);
+    index.add("a");
+    EXPECT_TRUE(index.rows().empty());
+    index.add("A");
+    EXPECT_EQ(rowsOf(index), (Rows{{"a", 2}}));
+    EXPECT_TRUE(DuplicateIndex().empty());
+}
+
+TEST(DuplicateIndex, MergeAddsTheCountsOfAnotherIndex) {
+    DuplicateIndex left = indexOf({"One.txt", "shared", "both", "both"});
+    const DuplicateIndex right = indexOf({"one.TXT", "Shared", "only-right", "_x", "_x"});
+    left.merge(right);
+    EXPECT_EQ(rowsOf(left), (Rows{{"_x", 2}, {"both", 2}, {"one.txt", 2}, {"shared", 2}}));
+    EXPECT_EQ(left.duplicateCount(), 8);
+    EXPECT_EQ(rowsOf(right), (Rows{{"_x", 2}}));
+
+    DuplicateIndex empty;
+    empty.merge(right);
+    EXPECT_EQ(rowsOf(empty), rowsOf(right));
+    empty.merge(DuplicateIndex());
+    EXPECT_EQ(rowsOf(empty), rowsOf(right));
+}
+
+TEST(DuplicateIndex, CountsPastFourBillionStayTrue) {
+    // Merging two indexes into each other in turn grows the counts like Fibonacci numbers,
+    // far past what four bytes hold, in a few steps.
+    DuplicateIndex a = indexOf({"big", "big", "small"});
+    DuplicateIndex b;
+    std::int64_t bigA = 2, bigB = 0, smallA = 1, smallB = 0;
+    for (int step = 0; step < 30; ++step) {
+        b.merge(a);
+        bigB += bigA;
+        smallB += smallA;
+        a.merge(b);
+        bigA += bigB;
+        smallA += smallB;
+    }
+    ASSERT_GT(smallA, std::int64_t{1} << 36);
+    EXPECT_EQ(rowsOf(a), (Rows{{"big", bigA}, {"small", smallA}}));
+    EXPECT_EQ(rowsOf(b), (Rows{{"big", bigB}, {"small", smallB}}));
+    EXPECT_EQ(a.duplicateCount(), bigA + smallA);
+}
+
+}  // namespace
+}  // namespace vorlent
