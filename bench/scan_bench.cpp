@@ -1,0 +1,143 @@
+// Measures one scan of a directory: the real walk into the scan model, with the Top 20 table
+// and the duplicate index, as a scan run does it, and prints its figures as "key: value"
+// lines of plain digits.
+//
+//   scan_bench DIRECTORY [--threads N]
+
+#include <sys/resource.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/drive_table.h"
+#include "engine/folder_walk.h"
+#include "engine/linux_file_system.h"
+#include "engine/scan_model.h"
+#include "engine/volume.h"
+
+namespace {
+
+using namespace vorlent;
+
+constexpr char kLetter = 'c';
+constexpr std::string_view kRootText = "C:\\";
+
+struct Options {
+    std::string directory;
+    unsigned threads = 1;
+};
+
+[[noreturn]] void usage() {
+    std::fprintf(stderr, "usage: scan_bench DIRECTORY [--threads N]\n");
+    std::exit(2);
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--threads" && i + 1 < argc) {
+            const std::string_view value = argv[++i];
+            auto [end, error] =
+                std::from_chars(value.data(), value.data() + value.size(), options.threads);
+            if (error != std::errc{} || end != value.data() + value.size() ||
+                options.threads == 0) {
+                usage();
+            }
+        } else if (options.directory.empty() && !argument.starts_with("--")) {
+            options.directory = argument;
+        } else {
+            usage();
+        }
+    }
+    if (options.directory.empty())
+        usage();
+    return options;
+}
+
+// The scan thread's preparation of the model before its walk: a root node named by the root
+// text, an empty Top 20 table, counters and slack at 0.
+void prepareModel(ScanModel& model) {
+    model.root = std::make_unique<FolderNode>();
+    model.root->text = std::string(kRootText);
+    model.root->record.FolderName = std::string(kRootText);
+    for (TopFileEntry& slot : model.topFiles) {
+        slot.FileName.clear();
+        slot.FileSize = -1;
+    }
+    model.totals.TotalFiles.set(0);
+    model.totals.TotalFolders.set(0);
+    model.totals.FileSlackSum = 0;
+    model.totals.DuplicateCount = 0;
+}
+
+std::int64_t peakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
+}
+
+void print(const char* key, std::int64_t value) {
+    std::printf("%s: %lld\n", key, static_cast<long long>(value));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parseOptions(argc, argv);
+    std::error_code error;
+    const std::filesystem::path directory = std::filesystem::canonical(options.directory, error);
+    if (error || !std::filesystem::is_directory(directory)) {
+        std::fprintf(stderr, "scan_bench: %s is not a directory\n", options.directory.c_str());
+        return 2;
+    }
+    if (options.threads != 1) {
+        std::fprintf(stderr, "scan_bench: only the one-thread walk exists so far\n");
+        return 2;
+    }
+
+    DriveTable drives;
+    Drive drive;
+    drive.letter = kLetter;
+    drive.mountPoint = directory.string();
+    drives.add(drive);
+    LinuxFileSystem fileSystem;
+
+    ScanModel model;
+    model.drive = FormDriveFigures(fileSystem, drives, kLetter);
+    if (model.drive.DriveSize < 0) {
+        std::fprintf(stderr, "scan_bench: the volume of %s cannot be read\n", directory.c_str());
+        return 1;
+    }
+    prepareModel(model);
+
+    const auto start = std::chrono::steady_clock::now();
+    FolderWalk(model, fileSystem, drives).WalkFolder(kRootText, *model.root);
+    orderChildren(*model.root);
+    const std::vector<DuplicateRow> rows = model.duplicates.rows();
+    model.totals.DuplicateCount = model.duplicates.duplicateCount();
+    model.duplicates.release();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    const std::int64_t files = model.totals.TotalFiles.get();
+    print("files", files);
+    print("folders", model.totals.TotalFolders.get());
+    print("bytes", model.root->record.total());
+    print("file_slack", model.totals.FileSlackSum);
+    print("duplicate_rows", static_cast<std::int64_t>(rows.size()));
+    print("duplicate_files", model.totals.DuplicateCount);
+    std::printf("seconds: %.3f\n", seconds);
+    print("files_per_second", seconds > 0 ? static_cast<std::int64_t>(files / seconds) : 0);
+    print("peak_rss_bytes", peakResidentBytes());
+    print("threads", options.threads);
+    return 0;
+}
