@@ -3,10 +3,11 @@
 // for millions of names with no allocation per name.
 //
 // Names live in an arena of large chunks as records [count: 4 bytes][length: 1 byte, or 255
-// and 4 more bytes][the name's bytes]. A hash table of 32-bit record references finds them;
-// beside it one control byte per slot holds 7 bits of the name's hash (or "empty"), so that a
-// lookup compares names only where the hash bits agree. Slots are probed in aligned groups
-// of eight control bytes at a time. Nothing is ever removed, so no tombstones are needed.
+// and 4 more bytes][the name's bytes]. A hash table of 32-bit record references finds them.
+// The table is made of groups of twelve slots that fill one cache line each: twelve control
+// bytes (7 bits of the name's hash, or "empty") and the twelve references. A lookup thus
+// touches one line of the table and compares names only where the hash bits agree. Nothing
+// is ever removed, so no tombstones are needed.
 
 #include <cstdint>
 #include <map>
@@ -56,7 +57,14 @@ private:
         std::uint32_t used = 0;
     };
 
-    static constexpr int kOffsetBits = 18;
+    static constexpr std::size_t kGroupSlots = 12;
+    struct alignas(64) Group {
+        std::uint8_t control[16];  // one per slot, then four that never match nor are empty
+        std::uint32_t references[kGroupSlots];
+    };
+    static_assert(sizeof(Group) == 64);
+
+    static constexpr int kOffsetBits = 16;
     static constexpr std::uint32_t kLargestChunk = 1u << kOffsetBits;
     static constexpr std::uint32_t kFirstChunk = 4096;
     static constexpr std::size_t kCountBytes = 4;
@@ -83,12 +91,14 @@ private:
     std::uint32_t appendRecord(std::string_view foldedName);
     // Puts a reference into the first free slot of its probe sequence.
     void placeInTable(std::uint32_t reference, std::uint64_t hash);
+    static void placeInSlot(Group& group, std::size_t slot, std::uint32_t reference,
+                            std::uint64_t hash);
+    std::size_t capacity() const { return groupCount_ * kGroupSlots; }
     void growTable();
 
     std::vector<Chunk> chunks_;
-    std::vector<std::uint8_t> control_;      // per slot: 0x80 empty, else 7 bits of the hash
-    std::vector<std::uint32_t> references_;  // per slot: the record of the name there
-    std::size_t groupMask_ = 0;
+    std::unique_ptr<Group[]> groups_;
+    std::size_t groupCount_ = 0;  // a power of two
     std::size_t distinctNames_ = 0;
     std::int64_t duplicateFiles_ = 0;
     // The counts that do not fit a record's four bytes, by record; rare enough for a map.

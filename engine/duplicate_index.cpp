@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/duplicate_bucket.h"
+#include "engine/text.h"
 
 namespace vorlent {
 
@@ -32,20 +33,29 @@ std::uint64_t lowerWord(std::uint64_t word) {
     return word ^ (upper >> 2);
 }
 
+std::uint64_t load64(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+void store64(char* bytes, std::uint64_t word) {
+    std::memcpy(bytes, &word, sizeof word);
+}
+
 void foldInto(std::string_view name, char* folded) {
+    const std::size_t length = name.size();
+    if (length < 8) {
+        for (std::size_t at = 0; at < length; ++at)
+            folded[at] = lowerAscii(name[at]);
+        return;
+    }
     std::size_t at = 0;
-    for (; at + 8 <= name.size(); at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, name.data() + at, 8);
-        word = lowerWord(word);
-        std::memcpy(folded + at, &word, 8);
-    }
-    if (at < name.size()) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, name.data() + at, name.size() - at);
-        word = lowerWord(word);
-        std::memcpy(folded + at, &word, name.size() - at);
-    }
+    for (; at + 8 <= length; at += 8)
+        store64(folded + at, lowerWord(load64(name.data() + at)));
+    // The last eight bytes once more, overlapping: folding twice changes nothing.
+    if (at < length)
+        store64(folded + length - 8, lowerWord(load64(name.data() + length - 8)));
 }
 
 }  // namespace
