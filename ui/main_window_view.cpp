@@ -1,0 +1,136 @@
+#include "ui/main_window_view.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <memory>
+
+#include "duplicates/duplicates_page.h"
+#include "report/top_ten_page.h"
+#include "toolkit/drive_box.h"
+#include "toolkit/folder_tree_view.h"
+#include "toolkit/report_list_view.h"
+#include "toolkit/text.h"
+#include "ui/vorlent_form.h"
+
+namespace vorlent {
+
+namespace {
+
+toolkit::ReportListView* listOf(TVorlentForm& form, ListControl list) {
+    switch (list) {
+        case ListControl::filelist:
+            return form.filelist;
+        case ListControl::TopTen:
+            return form.TopTen;
+        case ListControl::duplist:
+            return form.duplist;
+        case ListControl::DirTree:
+            break;
+    }
+    return nullptr;
+}
+
+QWidget* controlOf(TVorlentForm& form, Control control) {
+    switch (control) {
+        case Control::DriveSelection:
+            return form.DriveSelection;
+        case Control::Pagelister:
+            return form.Pagelister;
+        case Control::savebutton:
+            return form.savebutton;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+MainWindowView::MainWindowView(TVorlentForm& form, ExitRequest exit)
+    : form_(form), exit_(std::move(exit)), guiThread_(&form) {}
+
+void MainWindowView::setCaption(Caption label, const std::string& text) {
+    guiThread_.post([this, label, text] {
+        if (QLabel* shown = form_.captionLabel(label))
+            shown->setText(toolkit::displayText(text));
+    });
+}
+
+void MainWindowView::setStatus(const std::string& text) {
+    guiThread_.post([this, text] { form_.setStatusText(toolkit::displayText(text)); });
+}
+
+void MainWindowView::setEnabled(Control control, bool enabled) {
+    guiThread_.post([this, control, enabled] {
+        if (QWidget* widget = controlOf(form_, control))
+            widget->setEnabled(enabled);
+    });
+}
+
+void MainWindowView::setTimerInterval(int milliseconds) {
+    guiThread_.post([this, milliseconds] { form_.Timer1->setInterval(milliseconds); });
+}
+
+void MainWindowView::setTimerEnabled(bool enabled) {
+    guiThread_.post([this, enabled] {
+        // Enabling a running timer leaves its pace alone.
+        if (!enabled) {
+            form_.Timer1->stop();
+        } else if (!form_.Timer1->isActive()) {
+            form_.Timer1->start();
+        }
+    });
+}
+
+void MainWindowView::beginUpdate(ListControl list) {
+    if (list == ListControl::DirTree) {
+        // The caller goes on to change or release nodes: it may do so only once the tree
+        // view has let go of every one of them.
+        guiThread_.postAndWait([this] { form_.DirTree->beginUpdate(); });
+        return;
+    }
+    guiThread_.post([this, list] { listOf(form_, list)->beginUpdate(); });
+}
+
+void MainWindowView::endUpdate(ListControl list) {
+    guiThread_.post([this, list] {
+        if (list == ListControl::DirTree) {
+            form_.DirTree->endUpdate();
+        } else {
+            listOf(form_, list)->endUpdate();
+        }
+    });
+}
+
+void MainWindowView::clearList(ListControl list) {
+    // The tree's nodes belong to the scan model, which releases them while the tree is in
+    // its update; the tree view has nothing of its own to empty.
+    if (list == ListControl::DirTree)
+        return;
+    // Emptying a list releases what its rows own (the Top 20 rows' folder paths).
+    guiThread_.post([this, list] { listOf(form_, list)->clear(); });
+}
+
+void MainWindowView::addDuplicateRows(std::vector<DuplicateRow> rows) {
+    auto shared = std::make_shared<std::vector<DuplicateRow>>(std::move(rows));
+    guiThread_.post([this, shared] { form_.TabSheet4->addRows(*shared); });
+}
+
+void MainWindowView::fillTopTen(std::vector<TopTenRow> rows) {
+    auto shared = std::make_shared<std::vector<TopTenRow>>(std::move(rows));
+    guiThread_.post([this, shared] { form_.TabSheet3->fill(std::move(*shared)); });
+}
+
+void MainWindowView::showAnimationFrame(int frame) {
+    guiThread_.post([this, frame] {
+        if (frame < 1 || frame > static_cast<int>(form_.AnimationIcons.size()))
+            return;
+        form_.Image1->setPixmap(form_.AnimationIcons[static_cast<std::size_t>(frame - 1)]);
+    });
+}
+
+void MainWindowView::terminate() {
+    guiThread_.post([this] { exit_(0); });
+}
+
+}  // namespace vorlent

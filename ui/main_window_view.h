@@ -1,0 +1,40 @@
+#pragma once
+// The scan's view of the main window. A scan run and the scan control call it from any
+// thread; each call is handed to the window thread and carried out there, in the order the
+// calling thread made its calls.
+
+#include <string>
+#include <vector>
+
+#include "engine/scan_view.h"
+#include "toolkit/gui_thread.h"
+#include "ui/window_services.h"
+
+namespace vorlent {
+
+class TVorlentForm;
+
+class MainWindowView final : public ScanView {
+public:
+    MainWindowView(TVorlentForm& form, ExitRequest exit);
+
+    void setCaption(Caption label, const std::string& text) override;
+    void setStatus(const std::string& text) override;
+    void setEnabled(Control control, bool enabled) override;
+    void setTimerInterval(int milliseconds) override;
+    void setTimerEnabled(bool enabled) override;
+    void beginUpdate(ListControl list) override;
+    void endUpdate(ListControl list) override;
+    void clearList(ListControl list) override;
+    void addDuplicateRows(std::vector<DuplicateRow> rows) override;
+    void fillTopTen(std::vector<TopTenRow> rows) override;
+    void showAnimationFrame(int frame) override;
+    void terminate() override;
+
+private:
+    TVorlentForm& form_;
+    ExitRequest exit_;
+    toolkit::GuiThread guiThread_;
+};
+
+}  // namespace vorlent

@@ -1,0 +1,73 @@
+#pragma once
+// The application: the program's one scan model, the services it scans through and its
+// windows, from start-up to the end of the program. The start dialog comes first, then the
+// save-options dialog, then the duplicate files dialog, all hidden; the main window follows
+// on "Begin".
+
+#include <QPoint>
+#include <memory>
+
+#include "engine/clock.h"
+#include "engine/drive_table.h"
+#include "engine/file_system.h"
+#include "engine/scan_model.h"
+#include "engine/value_format.h"
+#include "toolkit/message_boxes.h"
+#include "ui/window_services.h"
+
+namespace vorlent {
+
+class TOpener;
+class TVorlentForm;
+class Tsaveform;
+class TDupFileInfo;
+
+// What the application scans through and how it ends.
+struct AppParts {
+    std::unique_ptr<FileSystem> fileSystem;
+    DriveTable drives;
+    std::unique_ptr<Clock> clock;
+    ValueFormat format;
+    std::unique_ptr<toolkit::MessageBoxes> messageBoxes;
+    ExitRequest exit;
+
+    // The machine's file system and volumes, the system clock, the regional separators
+    // (setlocale must have run), real message boxes, and the end of the message loop.
+    static AppParts ofThisMachine();
+};
+
+class VorlentApp {
+public:
+    explicit VorlentApp(AppParts parts);
+    ~VorlentApp();
+
+    VorlentApp(const VorlentApp&) = delete;
+    VorlentApp& operator=(const VorlentApp&) = delete;
+
+    // Shows the start dialog.
+    void start();
+
+    ApplicationSettings& settings() { return settings_; }
+    ScanModel& model() { return model_; }
+    TOpener& opener() { return *Opener; }
+    Tsaveform& saveform() { return *saveform_; }
+    TDupFileInfo& dupFileInfo() { return *DupFileInfo; }
+    // The main window; nullptr before "Begin".
+    TVorlentForm* mainWindow() { return VorlentForm.get(); }
+    // What the main window is made with.
+    WindowServices windowServices();
+
+private:
+    TVorlentForm& createMainWindow(QPoint openerTopLeft);
+
+    AppParts parts_;
+    ApplicationSettings settings_;
+    ScanModel model_;
+    std::unique_ptr<TOpener> Opener;
+    std::unique_ptr<Tsaveform> saveform_;
+    std::unique_ptr<TDupFileInfo> DupFileInfo;
+    // Declared last, so that it goes first: its scans' threads end before the model goes.
+    std::unique_ptr<TVorlentForm> VorlentForm;
+};
+
+}  // namespace vorlent

@@ -1,0 +1,237 @@
+#include "ui/vorlent_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "duplicates/duplicates_page.h"
+#include "report/saveform.h"
+#include "report/top_ten_page.h"
+#include "toolkit/drive_box.h"
+#include "toolkit/folder_tree_view.h"
+#include "toolkit/help_viewer.h"
+#include "toolkit/pictures.h"
+#include "toolkit/report_list_view.h"
+#include "ui/bevel.h"
+#include "ui/form_look.h"
+#include "ui/main_window_view.h"
+#include "ui/window_placement.h"
+
+namespace vorlent {
+
+namespace {
+
+constexpr char kCaption[] = "Vorlent";
+constexpr char kVersion[] = "1.0";
+constexpr char kHelpFile[] = "VORLENT.HLP";
+constexpr int kTitleLeft = 340;
+constexpr int kTitleTop = -1;
+// "Times New Roman" at 20 points on a 96 dots-per-inch desktop.
+constexpr int kTitlePixels = 27;
+
+}  // namespace
+
+TVorlentForm::TVorlentForm(const WindowServices& services, QPoint openerTopLeft)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowMinimizeButtonHint),
+      services_(services) {
+    setObjectName(QStringLiteral("VorlentForm"));
+    buildLayout();
+    view_ = std::make_unique<MainWindowView>(*this, services_.exit);
+    FormCreate(openerTopLeft);
+    connectHandlers();
+    Timer1->start();
+    // The window sees every key before the control that has the focus.
+    qApp->installEventFilter(this);
+}
+
+TVorlentForm::~TVorlentForm() {
+    qApp->removeEventFilter(this);
+    Timer1->stop();
+    control_.reset();
+    // Waits for the threads the scans started; by the end of the program they have all ended.
+    run_.reset();
+    view_.reset();
+    FormDestroy();
+}
+
+void TVorlentForm::FormCreate(QPoint openerTopLeft) {
+    setWindowTitle(
+        QStringLiteral("%1 - v%2").arg(QLatin1String(kCaption), QLatin1String(kVersion)));
+    run_ = std::make_unique<ScanRun>(services_.model, services_.fileSystem, services_.drives,
+                                     *view_, services_.format, services_.clock);
+    // The scan control sets StartupQuiet, so that drive changes and F5 wait for the first
+    // PrepareScan, and starts the elapsed time now; its animation starts at picture 1 with
+    // no tick counted.
+    control_ = std::make_unique<ScanControl>(services_.model, *run_, *view_, services_.format,
+                                             services_.clock);
+    move(mainWindowPlacement(openerTopLeft));
+    for (std::size_t i = 0; i < AnimationIcons.size(); ++i) {
+        AnimationIcons[i] = toolkit::animationPicture(static_cast<int>(i) + 1);
+    }
+}
+
+void TVorlentForm::FormDestroy() {
+    AnimationIcons = {};
+}
+
+void TVorlentForm::connectHandlers() {
+    connect(Timer1, &QTimer::timeout, this, &TVorlentForm::Timer1Timer);
+    connect(Closebutton, &QPushButton::clicked, this, &TVorlentForm::ClosebuttonClick);
+    connect(Button1, &QPushButton::clicked, this, &TVorlentForm::Button1Click);
+    connect(savebutton, &QPushButton::clicked, this, &TVorlentForm::savebuttonClick);
+    connect(DriveSelection, &toolkit::DriveBox::driveChanged, this,
+            &TVorlentForm::DriveSelectionChange);
+    // A page change is always allowed, so the widths are reset just before the new page is
+    // taken up.
+    connect(Pagelister, &QTabWidget::currentChanged, this, [this] {
+        PagelisterChanging();
+        PagelisterChange();
+    });
+}
+
+void TVorlentForm::PrepareScan(char letter) {
+    run_->PrepareScan(letter);
+}
+
+void TVorlentForm::resetColumnWidths(toolkit::ReportListView& list) {
+    list.setColumnWidth(0, kFirstColumnWidth);
+    list.setColumnWidth(1, kSecondColumnWidth);
+    list.viewport()->update();
+}
+
+QString TVorlentForm::statusText() const {
+    return StatusPanel->currentMessage();
+}
+
+void TVorlentForm::setStatusText(const QString& text) {
+    StatusPanel->showMessage(text);
+    emit statusChanged(text);
+}
+
+QLabel* TVorlentForm::captionLabel(Caption caption) const {
+    switch (caption) {
+        case Caption::sizelabel:
+            return sizelabel;
+        case Caption::availablelabel:
+            return availablelabel;
+        case Caption::availablelabel2:
+            return availablelabel2;
+        case Caption::filecountlabel:
+            return filecountlabel;
+        case Caption::foldercountlabel:
+            return foldercountlabel;
+        case Caption::fifoldercount:
+            return fifoldercount;
+        case Caption::fifolderspace:
+            return fifolderspace;
+        case Caption::fifilecount:
+            return fifilecount;
+        case Caption::fifilespace:
+            return fifilespace;
+        case Caption::folderslacklabel:
+            return folderslacklabel;
+        case Caption::FileSlackLabel:
+            return FileSlackLabel;
+        case Caption::driveusedlabel:
+            return driveusedlabel;
+        case Caption::scantime:
+            return scantime;
+        case Caption::dupfcount:
+            return dupfcount;
+        case Caption::ttsize:
+            return ttsize;
+    }
+    return nullptr;
+}
+
+void TVorlentForm::Button1Click() {
+    services_.settings.helpFile = QLatin1String(kHelpFile);
+    if (!helpViewer_)
+        helpViewer_ = std::make_unique<toolkit::HelpViewer>(services_.messageBoxes);
+    helpViewer_->showContents(services_.settings.helpFile);
+}
+
+void TVorlentForm::savebuttonClick() {
+    services_.saveform.show();
+    services_.saveform.raise();
+    services_.saveform.activateWindow();
+}
+
+void TVorlentForm::PagelisterChanging() {
+    for (toolkit::ReportListView* list : {filelist, TopTen, duplist})
+        resetColumnWidths(*list);
+    Pagelister->update();
+}
+
+void TVorlentForm::PagelisterChange() {
+    setStatusText(QStringLiteral("Ready"));
+    if (Pagelister->currentWidget() == TabSheet2)
+        listSelectedFolderFiles();
+}
+
+void TVorlentForm::listSelectedFolderFiles() {
+    // The listing of the selected folder's files joins here with the folder views.
+}
+
+void TVorlentForm::Timer1Timer() {
+    control_->Timer1Timer();
+}
+
+void TVorlentForm::ClosebuttonClick() {
+    control_->ClosebuttonClick();
+}
+
+void TVorlentForm::DriveSelectionChange(char letter) {
+    control_->DriveSelectionChange(letter);
+}
+
+void TVorlentForm::FormKeyUp(int key, Qt::KeyboardModifiers) {
+    // The modifier keys are not looked at: Shift+F5 and Ctrl+F5 rescan as F5 does.
+    control_->FormKeyUp(key, DriveSelection->letter(), DriveSelection->isEnabled());
+}
+
+bool TVorlentForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyRelease)
+        return QWidget::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* key = static_cast<QKeyEvent*>(event);
+    // F5 is the one key the window acts on, and no control of it uses F5, so the window
+    // takes it: the release then reaches the window once, not once per control that passes
+    // it on to its parent.
+    if (widget && widget->window() == this && key->key() == Qt::Key_F5 && !key->isAutoRepeat()) {
+        FormKeyUp(kF5Key, key->modifiers());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TVorlentForm::paintEvent(QPaintEvent*) {
+    FormPaint();
+}
+
+void TVorlentForm::FormPaint() {
+    QPainter painter(this);
+    painter.setFont(serifFont(kTitlePixels, true));
+    const QString title = QLatin1String(kCaption);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QRect place(kTitleLeft, kTitleTop, metrics.horizontalAdvance(title), metrics.height());
+    painter.fillRect(place, palette().window());
+    painter.setPen(kMaroon);
+    painter.drawText(place, Qt::AlignLeft | Qt::AlignTop, title);
+}
+
+void TVorlentForm::closeEvent(QCloseEvent* event) {
+    // The window manager's close request: the orderly shutdown of "Close", which ends the
+    // program once the background work has finished.
+    ClosebuttonClick();
+    event->ignore();
+}
+
+}  // namespace vorlent
