@@ -10,7 +10,7 @@ namespace {
 
 // The caption starts this far from the group box's left edge.
 constexpr int kCaptionLeft = 8;
-constexpr int kCaptionPadding = 1;
+constexpr int kCaptionPadding = 2;
 // The page's distance from the page control's sides and bottom.
 constexpr int kPageInset = 4;
 

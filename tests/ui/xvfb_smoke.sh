@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The real program on a virtual X server: it starts, the start dialog appears, Enter begins a
+# scan of a small fixture volume, the main window appears, "Close" ends the process with exit
+# code 0. Usage: xvfb_smoke.sh PATH_TO_VORLENT OUTPUT_FOLDER (the screenshot goes there).
+# Exit code 77 (skipped) when no fixture volume can be mounted or a tool is missing.
+set -uo pipefail
+
+program=$(realpath "$1")
+output=$2
+skip=77
+timeout_seconds=30
+
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is not installed"
+        exit $skip
+    fi
+done
+# The program scans the whole volume of its current directory, so the fixture must be a
+# volume of its own.
+if [ "$(id -u)" -ne 0 ]; then
+    echo "skipped: mounting the fixture volume needs root"
+    exit $skip
+fi
+
+work=$(mktemp -d)
+fixture=$work/volume
+mkdir -p "$fixture"
+xvfb_pid=
+program_pid=
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    mountpoint -q "$fixture" && umount "$fixture"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+if ! mount -t tmpfs -o size=4m vorlent-smoke "$fixture" 2>/dev/null; then
+    echo "skipped: cannot mount a tmpfs fixture volume"
+    exit $skip
+fi
+mkdir -p "$fixture/docs/letters" "$fixture/photos"
+head -c 3000 /dev/zero >"$fixture/docs/report.txt"
+head -c 700 /dev/zero >"$fixture/docs/letters/readme.txt"
+head -c 90000 /dev/zero >"$fixture/photos/holiday.jpg"
+echo "hello" >"$fixture/readme.txt"
+
+# Waits until the command succeeds; fails after the timeout.
+wait_for() {
+    local waited=0
+    until "$@" >/dev/null 2>&1; do
+        sleep 0.2
+        waited=$((waited + 1))
+        if [ $waited -gt $((timeout_seconds * 5)) ]; then
+            return 1
+        fi
+    done
+}
+
+# The server picks a free display itself and tells its number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+if ! wait_for test -s "$work/display"; then
+    echo "FAIL: Xvfb did not start"
+    cat "$work/xvfb.log"
+    exit 1
+fi
+export DISPLAY=":$(head -n 1 "$work/display")"
+unset QT_QPA_PLATFORM
+
+(cd "$fixture" && exec "$program") >"$work/program.log" 2>&1 &
+program_pid=$!
+
+# Running, and not merely waiting to be reaped.
+is_running() {
+    local state
+    state=$(ps -o stat= -p "$1")
+    [ -n "$state" ] && [ "${state:0:1}" != Z ]
+}
+
+find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+window_shown() { [ -n "$(find_window "$1")" ]; }
+
+if ! wait_for window_shown '^Vorlent$'; then
+    echo "FAIL: the start dialog did not appear"
+    cat "$work/program.log"
+    exit 1
+fi
+opener=$(find_window '^Vorlent$')
+xdotool windowfocus --sync "$opener"
+xdotool key Return
+
+if ! wait_for window_shown '^Vorlent - v1\.0$'; then
+    echo "FAIL: the main window did not appear"
+    cat "$work/program.log"
+    exit 1
+fi
+main_window=$(find_window '^Vorlent - v1\.0$')
+# The fixture holds a handful of files: its scan is over long before this.
+sleep 1
+if command -v xwd >/dev/null; then
+    xwd -root -silent >"$output/xvfb_smoke_main_window.xwd"
+fi
+
+# "Close", in the main window's client area.
+xdotool mousemove --window "$main_window" 493 347 click 1
+
+if ! wait_for bash -c "$(declare -f is_running); ! is_running $program_pid"; then
+    echo "FAIL: the program did not end after Close"
+    exit 1
+fi
+wait "$program_pid"
+exit_code=$?
+program_pid=
+if [ $exit_code -ne 0 ]; then
+    echo "FAIL: the program ended with exit code $exit_code"
+    cat "$work/program.log"
+    exit 1
+fi
+echo "the program started, scanned the fixture volume and ended with exit code 0"
+exit 0
