@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Runs the scan benchmark beside du, ncdu and gdu on one generated tree, warm cache, several
+# rounds in turn, and prints each tool's median wall time and peak memory with the ratios.
+#
+#   bench/compare.sh [--files N] [--folders M] [--seed S] [--rounds R] [--threads T]
+#                    [--tree-root DIR] [--build-dir DIR] [--tools "scan_bench du ncdu gdu"]
+#
+# The tree is made once and kept under the tree root (default /tmp/vorlent-bench), named by
+# its parameters and the generator's checksum, so later runs reuse it. Remove it by hand.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+
+files=1000000
+folders=100000
+seed=1
+rounds=5
+threads=1
+tree_root=/tmp/vorlent-bench
+build_dir=$repo/build-bench
+tools="scan_bench du ncdu gdu"
+while [ $# -gt 0 ]; do
+  case $1 in
+    --files) files=$2; shift 2 ;;
+    --folders) folders=$2; shift 2 ;;
+    --seed) seed=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
+    --threads) threads=$2; shift 2 ;;
+    --tree-root) tree_root=$2; shift 2 ;;
+    --build-dir) build_dir=$2; shift 2 ;;
+    --tools) tools=$2; shift 2 ;;
+    *) echo "unknown option: $1" >&2; exit 2 ;;
+  esac
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "== build ($build_dir)"
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+  cmake -S "$repo" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVORLENT_WITH_GUI=OFF -DVORLENT_WITH_TESTS=OFF >/dev/null
+fi
+if ! cmake --build "$build_dir" --target scan_bench make_tree >"$work/build.log" 2>&1; then
+  cat "$work/build.log" >&2
+  exit 1
+fi
+
+generator_sum=$(md5sum "$repo/bench/make_tree.cpp" | cut -c1-8)
+tree=$tree_root/tree-f$files-d$folders-s$seed-$generator_sum
+if [ ! -f "$tree.expected" ]; then
+  echo "== making the tree $tree"
+  rm -rf "$tree"
+  mkdir -p "$tree_root"
+  "$build_dir/bench/make_tree" "$tree" --files "$files" --folders "$folders" --seed "$seed" \
+    >"$tree.partial"
+  mv "$tree.partial" "$tree.expected"
+fi
+echo "== tree $tree"
+sed 's/^/   /' "$tree.expected"
+
+# One run of a tool: prints "seconds peak_kib" (peak "-" when GNU time is missing).
+measure() {
+  local output=$1
+  shift
+  if [ -x /usr/bin/time ]; then
+    /usr/bin/time -f '%e %M' -o "$output.time" "$@" >"$output" 2>/dev/null
+    cat "$output.time"
+  else
+    local start end
+    start=$(date +%s.%N)
+    "$@" >"$output" 2>/dev/null
+    end=$(date +%s.%N)
+    awk -v s="$start" -v e="$end" 'BEGIN {printf "%.2f -\n", e - s}'
+  fi
+}
+
+run_tool() {
+  local tool=$1 output=$2
+  case $tool in
+    scan_bench) measure "$output" "$build_dir/bench/scan_bench" "$tree" --threads "$threads" ;;
+    du) measure "$output" du -s --apparent-size "$tree" ;;
+    ncdu) measure "$output" ncdu -0 -o /dev/null "$tree" ;;
+    gdu) measure "$output" gdu -n -x "$tree" ;;
+    *) echo "unknown tool $tool" >&2; exit 2 ;;
+  esac
+}
+
+echo "== warming the cache"
+for tool in $tools; do run_tool "$tool" "$work/warm" >/dev/null; done
+
+echo "== $rounds rounds, tools in turn (order reversed every other round)"
+read -r -a tool_list <<<"$tools"
+for round in $(seq 1 "$rounds"); do
+  order=("${tool_list[@]}")
+  if [ $((round % 2)) -eq 0 ]; then
+    order=()
+    for ((i = ${#tool_list[@]} - 1; i >= 0; i--)); do order+=("${tool_list[$i]}"); done
+  fi
+  line="   round $round:"
+  for tool in "${order[@]}"; do
+    result=$(run_tool "$tool" "$work/out")
+    echo "$result" >>"$work/$tool.runs"
+    if [ "$tool" = scan_bench ]; then
+      grep '^seconds:' "$work/out" | awk '{print $2}' >>"$work/walk.runs"
+      cp "$work/out" "$work/scan_bench.last"
+    fi
+    line="$line $tool ${result%% *}s"
+  done
+  echo "$line"
+done
+
+median() { sort -g | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+echo "== scan_bench figures (last round)"
+sed 's/^/   /' "$work/scan_bench.last"
+for key in files folders bytes; do
+  got=$(awk -v k="$key:" '$1 == k {print $2}' "$work/scan_bench.last")
+  want=$(awk -v k="$key:" '$1 == k {print $2}' "$tree.expected")
+  if [ "$got" != "$want" ]; then echo "   MISMATCH: $key $got, the generator made $want"; fi
+done
+
+echo "== medians over $rounds rounds (wall time of the whole process, peak resident memory)"
+declare -A wall
+for tool in $tools; do
+  wall[$tool]=$(cut -d' ' -f1 "$work/$tool.runs" | median)
+  peak=$(cut -d' ' -f2 "$work/$tool.runs" | grep -v -- - | median || true)
+  if [ -n "$peak" ]; then peak=$(awk -v k="$peak" 'BEGIN {printf "%.1f MiB", k / 1024}'); else peak=n/a; fi
+  printf '   %-10s %8.2f s   %s\n' "$tool" "${wall[$tool]}" "$peak"
+done
+printf '   %-10s %8.2f s   (the walk alone, as scan_bench measures it)\n' walk "$(median <"$work/walk.runs")"
+
+if [[ " $tools " == *" scan_bench "* ]]; then
+  echo "== ratios: scan_bench wall time / other tool's"
+  for tool in $tools; do
+    [ "$tool" = scan_bench ] && continue
+    awk -v a="${wall[scan_bench]}" -v b="${wall[$tool]}" -v t="$tool" \
+      'BEGIN {printf "   vs %-6s %.2f\n", t, a / b}'
+  done
+fi
