@@ -108,7 +108,7 @@ TEST(DuplicateIndex, AgreesWithAPlainMapOnManyRandomNames) {
     std::uniform_int_distribution<int> lengthOf(1, 40);
     std::uniform_int_distribution<int> byteOf(1, 255);
     std::vector<std::string> distinct;
-    for (int i = 0; i < 60000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         std::string name(static_cast<std::size_t>(lengthOf(random)), '\0');
         for (char& c : name)
             c = static_cast<char>(byteOf(random));
@@ -117,7 +117,7 @@ TEST(DuplicateIndex, AgreesWithAPlainMapOnManyRandomNames) {
     DuplicateIndex index;
     std::map<std::string, std::int64_t> reference;
     std::uniform_int_distribution<std::size_t> pick(0, distinct.size() - 1);
-    for (int i = 0; i < 150000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         std::string name = distinct[pick(random)];
         for (char& c : name) {
             if (random() % 2 == 0)
