@@ -72,8 +72,9 @@ void TVorlentForm::FormCreate(QPoint openerTopLeft) {
     control_ = std::make_unique<ScanControl>(services_.model, *run_, *view_, services_.format,
                                              services_.clock);
     move(mainWindowPlacement(openerTopLeft));
-    for (std::size_t i = 0; i < AnimationIcons.size(); ++i) {
-        AnimationIcons[i] = toolkit::animationPicture(static_cast<int>(i) + 1);
+    for (int picture = 1; picture <= static_cast<int>(AnimationIcons.size()); ++picture) {
+        AnimationIcons[static_cast<std::size_t>(picture - 1)] =
+            toolkit::pictureByName(QStringLiteral("GLASS") + QChar(64 + picture));
     }
 }
 

@@ -11,8 +11,10 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,9 +45,40 @@ inline bool processEventsUntil(const std::function<bool()>& condition) {
     return true;
 }
 
+// Holds the walk when it opens a folder until the test lets it go. The window thread never
+// waits for the walk: it processes events while it waits for the walk's arrival.
+class WalkHold {
+public:
+    void arriveAndWait() {
+        std::unique_lock lock(mutex_);
+        arrived_ = true;
+        released_changed_.wait(lock, [this] { return released_; });
+    }
+    bool waitForArrival() {
+        return processEventsUntil([this] {
+            std::lock_guard lock(mutex_);
+            return arrived_;
+        });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        released_changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_changed_;
+    bool arrived_ = false;
+    bool released_ = false;
+};
+
 class WindowBench {
 public:
-    WindowBench() {
+    // adjust changes the fixture before the windows are made; exit, when given, is how the
+    // program ends instead of being recorded.
+    explicit WindowBench(const std::function<void(MemoryFileSystem&)>& adjust = nullptr,
+                         ExitRequest exit = nullptr) {
         memory.addFolder("/c");
         memory.setVolume("/c", FreeSpaceFigures{2, 512, 512, 4096});
         memory.addFile("/c/autoexec.bat", 300);
@@ -56,6 +89,9 @@ public:
         memory.addFile("/d/games/doom.wad", 40000);
         memory.addFile("/d/games/readme.txt", 20);
         memory.addFile("/d/work/notes.txt", 700);
+
+        if (adjust)
+            adjust(memory);
 
         DriveTable drives;
         drives.add(Drive{'c', "/c", "ext4", "", DriveKind::Fixed});
@@ -75,9 +111,11 @@ public:
         auto recording = std::make_unique<toolkit::RecordingMessageBoxes>();
         boxes = recording.get();
 
-        app = std::make_unique<VorlentApp>(
-            AppParts{std::move(hooked), std::move(drives), std::move(fakeClock), ValueFormat(),
-                     std::move(recording), [this](int exitCode) { onExit(exitCode); }});
+        if (!exit)
+            exit = [this](int exitCode) { onExit(exitCode); };
+        app = std::make_unique<VorlentApp>(AppParts{std::move(hooked), std::move(drives),
+                                                    std::move(fakeClock), ValueFormat(),
+                                                    std::move(recording), std::move(exit)});
     }
 
     ~WindowBench() {
@@ -123,7 +161,7 @@ public:
     }
 
     MemoryFileSystem memory;
-    Gate gate;
+    WalkHold gate;
     FakeClock* clock = nullptr;
     toolkit::RecordingMessageBoxes* boxes = nullptr;
     std::vector<int> exitCodes;
