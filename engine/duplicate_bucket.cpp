@@ -21,7 +21,7 @@ constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 constexpr std::uint64_t kHighBitsOfSlots8To11 = 0x0000000080808080ull;
 // A count field of this value says that the count is held in the bucket's map of large
 // counts.
-constexpr std::uint32_t kLargeCount = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint16_t kLargeCount = std::numeric_limits<std::uint16_t>::max();
 
 std::uint64_t load64(const char* bytes) {
     std::uint64_t word;
@@ -159,7 +159,7 @@ std::string_view DuplicateBucket::nameAt(std::uint32_t reference) const {
 }
 
 std::int64_t DuplicateBucket::countAt(std::uint32_t reference) const {
-    std::uint32_t count = 0;
+    RecordCount count = 0;
     std::memcpy(&count, recordAt(reference), kCountBytes);
     if (count == kLargeCount)
         return largeCounts_.at(reference);
@@ -170,7 +170,7 @@ void DuplicateBucket::addToCount(std::uint32_t reference, std::int64_t amount) {
     const std::int64_t before = countAt(reference);
     const std::int64_t after = before + amount;
     if (after < kLargeCount) {
-        const auto count = static_cast<std::uint32_t>(after);
+        const auto count = static_cast<RecordCount>(after);
         std::memcpy(recordAt(reference), &count, kCountBytes);
     } else {
         std::memcpy(recordAt(reference), &kLargeCount, kCountBytes);

@@ -2,8 +2,10 @@
 // One bucket of the duplicate index: a count per distinct (already lower-cased) name, built
 // for millions of names with no allocation per name.
 //
-// Names live in an arena of large chunks as records [count: 4 bytes][length: 1 byte, or 255
-// and 4 more bytes][the name's bytes]. A hash table of 32-bit record references finds them.
+// Names live in an arena of large chunks as records [count: 2 bytes][length: 1 byte, or 255
+// and 4 more bytes][the name's bytes]. Most names occur a few times; the rare count that
+// outgrows two bytes moves to a small map. A hash table of 32-bit record references finds
+// the records.
 // The table is made of groups of twelve slots that fill one cache line each: twelve control
 // bytes (7 bits of the name's hash, or "empty") and the twelve references. A lookup thus
 // touches one line of the table and compares names only where the hash bits agree. Nothing
@@ -67,7 +69,8 @@ private:
     static constexpr int kOffsetBits = 16;
     static constexpr std::uint32_t kLargestChunk = 1u << kOffsetBits;
     static constexpr std::uint32_t kFirstChunk = 4096;
-    static constexpr std::size_t kCountBytes = 4;
+    using RecordCount = std::uint16_t;
+    static constexpr std::size_t kCountBytes = sizeof(RecordCount);
     static constexpr std::size_t kLongNameMark = 255;
 
     static std::uint32_t referenceOf(std::uint32_t chunk, std::uint32_t offset) {
@@ -101,7 +104,7 @@ private:
     std::size_t groupCount_ = 0;  // a power of two
     std::size_t distinctNames_ = 0;
     std::int64_t duplicateFiles_ = 0;
-    // The counts that do not fit a record's four bytes, by record; rare enough for a map.
+    // The counts that do not fit a record's two bytes, by record; rare enough for a map.
     std::map<std::uint32_t, std::int64_t> largeCounts_;
 };
 

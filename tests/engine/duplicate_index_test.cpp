@@ -170,7 +170,16 @@ TEST(DuplicateIndex, MergeAddsTheCountsOfAnotherIndex) {
     EXPECT_EQ(rowsOf(empty), rowsOf(right));
 }
 
-TEST(DuplicateIndex, CountsPastFourBillionStayTrue) {
+TEST(DuplicateIndex, CountsOfAnySizeStayTrue) {
+    DuplicateIndex index;
+    for (std::int64_t count = 1; count <= 70000; ++count) {
+        index.add(count % 3 == 0 ? "Thumbs.db" : "thumbs.db");
+        if (count == 65534 || count == 65535 || count == 65536 || count == 70000) {
+            EXPECT_EQ(rowsOf(index), (Rows{{"thumbs.db", count}}));
+            EXPECT_EQ(index.duplicateCount(), count);
+        }
+    }
+
     // Merging two indexes into each other in turn grows the counts like Fibonacci numbers,
     // far past what four bytes hold, in a few steps.
     DuplicateIndex a = indexOf({"big", "big", "small"});
