@@ -22,8 +22,10 @@ struct Drive {
 
 class DriveTable {
 public:
-    // Reads the mount table (/proc/self/mounts format) once.
-    static DriveTable fromMountTable(const std::string& mountsFile = "/proc/self/mounts");
+    // Reads the mount table (/proc/self/mounts format) once; the labels come from the links
+    // of the labels folder that point at a volume's device.
+    static DriveTable fromMountTable(const std::string& mountsFile = "/proc/self/mounts",
+                                     const std::string& labelsFolder = "/dev/disk/by-label");
 
     // Adds or replaces a letter naming that directory (tests, benchmarks).
     void add(Drive drive);
