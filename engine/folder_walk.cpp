@@ -169,7 +169,7 @@ void FolderWalk::WalkFolder(std::string_view folderPath, FolderNode& node) {
 
         // A file, whatever its other attributes. A file with several links brings its bytes,
         // slack and Top 20 place only at the first link met.
-        const bool firstLink = entry.linkCount <= 1 || linkedFilesSeen_.insert(entry.inode).second;
+        const bool firstLink = entry.linkCount <= 1 || linkedFilesSeen_.insert(entry.inode);
         FolderRecord& record = frame.node->record;
         if (firstLink) {
             if (clusterSize > 0)

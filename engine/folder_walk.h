@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "engine/drive_table.h"
 #include "engine/file_system.h"
+#include "engine/inode_set.h"
 #include "engine/scan_model.h"
 
 namespace vorlent {
@@ -45,7 +45,7 @@ private:
     WalkReport* report_;
     // Files with several links already counted, by inode: their bytes, slack and place in
     // the Top 20 count once, at the first link met.
-    std::unordered_set<std::uint64_t> linkedFilesSeen_;
+    InodeSet linkedFilesSeen_;
     TopFileEntry candidate_;
     TopFileEntry swap_;
 };

@@ -397,6 +397,25 @@ TEST_F(FolderWalkTest, AFileWithSeveralLinksBringsItsBytesOnceAtTheFirstLinkMet)
     EXPECT_EQ(rows[0].count, 2);
 }
 
+TEST(InodeSetTest, HoldsEachInodeOnceThroughGrowth) {
+    InodeSet set;
+    std::vector<std::uint64_t> inodes = {0, 1, 2, ~std::uint64_t{0}};
+    for (std::uint64_t inode = 1000; inode < 1000 + 5000; inode += 3)
+        inodes.push_back(inode);
+    for (std::uint64_t inode : inodes)
+        EXPECT_TRUE(set.insert(inode)) << inode;
+    for (std::uint64_t inode : inodes)
+        EXPECT_FALSE(set.insert(inode)) << inode;
+    for (std::uint64_t inode : inodes)
+        EXPECT_TRUE(set.contains(inode)) << inode;
+    EXPECT_FALSE(set.contains(1001));
+    EXPECT_EQ(set.size(), inodes.size());
+    set.clear();
+    EXPECT_FALSE(set.contains(0));
+    EXPECT_FALSE(set.contains(1000));
+    EXPECT_TRUE(set.insert(1000));
+}
+
 TEST_F(FolderWalkTest, FeedsEveryFileNameButNoFolderNameToTheDuplicateIndex) {
     fs.addFile("/c/Readme.TXT", 1).addFile("/c/docs/readme.txt", 2);
     fs.addFolder("/c/notes.txt").addFile("/c/docs/notes.txt", 3);
