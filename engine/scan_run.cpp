@@ -49,6 +49,9 @@ ScanRun::~ScanRun() {
 }
 
 void ScanRun::PrepareScan(char letter) {
+    // A folder listing under way ends before its folder's node is released.
+    if (cutShortListing_)
+        cutShortListing_();
     // Callers start a scan only once the previous one has published, so its thread is at
     // most clearing ScanRunning; waiting for it here keeps that last step from landing on
     // the new scan.

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/clock.h"
@@ -36,6 +37,11 @@ public:
     // Main thread. Callers see to it that no scan is being prepared or runs, and that Close
     // has not been pressed. Returns once the scan thread has been started.
     void PrepareScan(char letter);
+    // Called first by PrepareScan, before anything of the previous scan is emptied: cuts a
+    // folder listing under way short (FolderFileListing::cutShort).
+    void setCutShortListing(std::function<void()> cutShort) {
+        cutShortListing_ = std::move(cutShort);
+    }
 
     // Empties the tree, the file list and the Top 20 list, on the calling thread.
     void ClearScan();
@@ -65,6 +71,7 @@ private:
     const ValueFormat& format_;
     const Clock& clock_;
     ScanRunOptions options_;
+    std::function<void()> cutShortListing_;
     std::mutex threadsMutex_;
     std::vector<std::thread> threads_;
 };
