@@ -1,0 +1,170 @@
+#pragma once
+// What the scan run and scan control tests share: a file system that lets a test act at the
+// moment the walk opens a folder, a gate that holds the walk there until the test lets it
+// go, and one program's worth of engine objects over an in-memory drive.
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/drive_table.h"
+#include "engine/file_system.h"
+#include "engine/memory_file_system.h"
+#include "engine/scan_control.h"
+#include "engine/scan_model.h"
+#include "engine/scan_run.h"
+#include "engine/value_format.h"
+#include "tests/engine/fake_clock.h"
+#include "tests/engine/recording_scan_view.h"
+
+namespace vorlent {
+
+// Passes every call on to another file system; calls onOpen with a folder's native path
+// whenever a listing of it is asked for, before it is opened.
+class HookedFileSystem final : public FileSystem {
+public:
+    explicit HookedFileSystem(FileSystem& inner) : inner_(inner) {}
+
+    std::function<void(const std::string& folder)> onOpen;
+
+    std::unique_ptr<DirectoryListing> openListing(const std::string& folder,
+                                                  std::string_view pattern) override {
+        notify(folder);
+        return wrap(inner_.openListing(folder, pattern), folder);
+    }
+    std::optional<FreeSpaceFigures> freeSpace(const std::string& path) override {
+        return inner_.freeSpace(path);
+    }
+    std::optional<VolumeInformation> volumeInformation(const std::string& path) override {
+        return inner_.volumeInformation(path);
+    }
+    std::string currentDirectory() override { return inner_.currentDirectory(); }
+    bool setCurrentDirectory(const std::string& path) override {
+        return inner_.setCurrentDirectory(path);
+    }
+    std::int64_t fileAttributes(const std::string& path) override {
+        return inner_.fileAttributes(path);
+    }
+    bool setFileAttributes(const std::string& path, std::uint32_t attributes) override {
+        return inner_.setFileAttributes(path, attributes);
+    }
+    int deleteFile(const std::string& path) override { return inner_.deleteFile(path); }
+
+private:
+    class Listing final : public DirectoryListing {
+    public:
+        Listing(HookedFileSystem& owner, std::unique_ptr<DirectoryListing> inner,
+                std::string folder)
+            : owner_(owner), inner_(std::move(inner)), folder_(std::move(folder)) {}
+
+        bool next(DirEntry& entry) override { return inner_->next(entry); }
+        std::unique_ptr<DirectoryListing> openSubfolder(std::string_view name,
+                                                        std::string_view pattern) override {
+            std::string folder = folder_ + "/" + std::string(name);
+            owner_.notify(folder);
+            return owner_.wrap(inner_->openSubfolder(name, pattern), std::move(folder));
+        }
+
+    private:
+        HookedFileSystem& owner_;
+        std::unique_ptr<DirectoryListing> inner_;
+        std::string folder_;
+    };
+
+    void notify(const std::string& folder) {
+        if (onOpen)
+            onOpen(folder);
+    }
+    std::unique_ptr<DirectoryListing> wrap(std::unique_ptr<DirectoryListing> listing,
+                                           std::string folder) {
+        if (!listing)
+            return nullptr;
+        return std::make_unique<Listing>(*this, std::move(listing), std::move(folder));
+    }
+
+    FileSystem& inner_;
+};
+
+// Holds one thread at arriveAndWait() until the test has seen it arrive and releases it.
+class Gate {
+public:
+    void arriveAndWait() {
+        std::unique_lock lock(mutex_);
+        arrived_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+    }
+    // False when nothing arrives at all: the bound only keeps a failing test from hanging.
+    [[nodiscard]] bool waitForArrival() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(30), [this] { return arrived_; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool arrived_ = false;
+    bool released_ = false;
+};
+
+// The engine's objects of one program run over an in-memory file system. Drive c is the
+// folder /c on a volume of 4096 clusters of 1024 bytes, 512 of them free.
+struct ScanBench {
+    MemoryFileSystem memory;
+    HookedFileSystem fileSystem{memory};
+    DriveTable drives;
+    RecordingScanView view;
+    ValueFormat format;
+    FakeClock clock;
+    ScanModel model;
+    // Both outlive the run, whose threads may wait at them: the walk at the first, the
+    // view's calls (through onCall) at the second.
+    Gate gate;
+    Gate viewGate;
+    ScanRun run{model, fileSystem, drives, view, format, clock};
+    ScanControl control{model, run, view, format, clock};
+
+    ScanBench() { addDrive('c', "/c", FreeSpaceFigures{2, 512, 512, 4096}); }
+    // A test that fails while a thread waits at a gate must not leave the run's destructor
+    // waiting for it.
+    ~ScanBench() {
+        gate.release();
+        viewGate.release();
+    }
+
+    // A lettered folder on a volume of its own with those figures.
+    void addDrive(char letter, const std::string& mountPoint, FreeSpaceFigures figures) {
+        memory.addFolder(mountPoint);
+        memory.setVolume(mountPoint, figures);
+        drives.add(Drive{letter, mountPoint, "ext4", "", DriveKind::Fixed});
+    }
+
+    // The walk waits at the gate when it opens that folder.
+    void holdWalkAt(const std::string& folder) {
+        fileSystem.onOpen = [this, folder](const std::string& opened) {
+            if (opened == folder)
+                gate.arriveAndWait();
+        };
+    }
+
+    // Prepares a scan of the letter and waits until its thread has ended.
+    void scan(char letter) {
+        run.PrepareScan(letter);
+        run.waitForThreads();
+    }
+
+    // F5 as the window reports it: with the drive box's state and letter.
+    void pressF5(char letter) {
+        control.FormKeyUp(kF5Key, letter, view.isEnabled(Control::DriveSelection));
+    }
+};
+
+}  // namespace vorlent
