@@ -8,7 +8,8 @@
 //    found the new page to be "Files of selected folder"; isCurrent() from the view, each time
 //    it carries out a call; cutShort() from the scan run, first thing when a rescan is
 //    prepared (ScanRun::setCutShortListing).
-//  - Listing thread: the FileListView calls named below, in the order of the listing's steps.
+//  - FileListView: the window thread disables Pagelister and empties the list as a listing
+//    starts; the listing thread makes every later call, in the order of the listing's steps.
 //
 // The listing thread never reads the folder tree: the folder's names are taken on the window
 // thread before it starts, so a rescan may release the tree while the listing still runs. It
@@ -89,7 +90,8 @@ public:
     // the folder, enables Pagelister, shows "Ready" and clears FileListRunning as its very last
     // step. A folder that cannot be opened any more gives an empty list and ends the same way.
     // FileListRunning is set before the thread is started, so a shutdown tick never misses a
-    // listing about to begin.
+    // listing about to begin. A listing that a rescan cut short and that is still ending is
+    // waited for first; it stops after the entry in hand.
     void listSelectedFolder(const FolderNode* selected);
 
     // Window thread: a rescan is being prepared. The listing under way (if any) stops being
