@@ -1,6 +1,7 @@
 #include "ui/main_window_view.h"
 
 #include <QLabel>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -130,7 +131,11 @@ void MainWindowView::showAnimationFrame(int frame) {
 }
 
 void MainWindowView::terminate() {
-    guiThread_.post([this] { exit_(0); });
+    // Queued even when asked on the window thread, so that every change that other threads
+    // handed over before (the shutdown's clearing of the tree and the lists) is carried out
+    // before the program ends.
+    QMetaObject::invokeMethod(
+        &form_, [this] { exit_(0); }, Qt::QueuedConnection);
 }
 
 }  // namespace vorlent

@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/clock.h"
+#include "engine/file_system.h"
 #include "engine/memory_file_system.h"
 #include "engine/scan_model.h"
-#include "tests/engine/fake_clock.h"
-#include "tests/engine/scan_test_fixture.h"
 #include "toolkit/drive_box.h"
 #include "toolkit/recording_message_boxes.h"
 #include "ui/opener.h"
@@ -44,6 +44,82 @@ inline bool processEventsUntil(const std::function<bool()>& condition) {
     }
     return true;
 }
+
+// A steady clock that the test moves by hand.
+class ManualClock final : public Clock {
+public:
+    std::chrono::steady_clock::time_point now() const override {
+        return std::chrono::steady_clock::time_point(
+            std::chrono::steady_clock::duration(ticks_.load()));
+    }
+    void advance(std::chrono::steady_clock::duration step) { ticks_ += step.count(); }
+
+private:
+    std::atomic<std::chrono::steady_clock::rep> ticks_{
+        std::chrono::steady_clock::duration(std::chrono::hours(9)).count()};
+};
+
+// Passes every call on to another file system and tells of every folder that is opened for
+// listing (native path), before it is opened.
+class WatchedFileSystem final : public FileSystem {
+public:
+    WatchedFileSystem(FileSystem& inner, std::function<void(const std::string&)> onOpen)
+        : inner_(inner), onOpen_(std::move(onOpen)) {}
+
+    std::unique_ptr<DirectoryListing> openListing(const std::string& folder,
+                                                  std::string_view pattern) override {
+        onOpen_(folder);
+        return watch(inner_.openListing(folder, pattern), folder);
+    }
+    std::optional<FreeSpaceFigures> freeSpace(const std::string& path) override {
+        return inner_.freeSpace(path);
+    }
+    std::optional<VolumeInformation> volumeInformation(const std::string& path) override {
+        return inner_.volumeInformation(path);
+    }
+    std::string currentDirectory() override { return inner_.currentDirectory(); }
+    bool setCurrentDirectory(const std::string& path) override {
+        return inner_.setCurrentDirectory(path);
+    }
+    std::int64_t fileAttributes(const std::string& path) override {
+        return inner_.fileAttributes(path);
+    }
+    bool setFileAttributes(const std::string& path, std::uint32_t attributes) override {
+        return inner_.setFileAttributes(path, attributes);
+    }
+    int deleteFile(const std::string& path) override { return inner_.deleteFile(path); }
+
+private:
+    class Listing final : public DirectoryListing {
+    public:
+        Listing(WatchedFileSystem& owner, std::unique_ptr<DirectoryListing> inner,
+                std::string folder)
+            : owner_(owner), inner_(std::move(inner)), folder_(std::move(folder)) {}
+
+        bool next(DirEntry& entry) override { return inner_->next(entry); }
+        std::unique_ptr<DirectoryListing> openSubfolder(std::string_view name,
+                                                        std::string_view pattern) override {
+            std::string folder = folder_ + "/" + std::string(name);
+            owner_.onOpen_(folder);
+            return owner_.watch(inner_->openSubfolder(name, pattern), std::move(folder));
+        }
+
+    private:
+        WatchedFileSystem& owner_;
+        std::unique_ptr<DirectoryListing> inner_;
+        std::string folder_;
+    };
+
+    std::unique_ptr<DirectoryListing> watch(std::unique_ptr<DirectoryListing> listing,
+                                            std::string folder) {
+        if (!listing)
+            return nullptr;
+        return std::make_unique<Listing>(*this, std::move(listing), std::move(folder));
+    }
+
+    FileSystem& inner_;
+    std::function<void(const std::string&)> onOpen_;
+};
 
 // Holds the walk when it opens a folder until the test lets it go. The window thread never
 // waits for the walk: it processes events while it waits for the walk's arrival.
@@ -97,23 +173,23 @@ public:
         drives.add(Drive{'c', "/c", "ext4", "", DriveKind::Fixed});
         drives.add(Drive{'d', "/d", "vfat", "DATA", DriveKind::Removable});
 
-        auto hooked = std::make_unique<HookedFileSystem>(memory);
-        hooked->onOpen = [this](const std::string& folder) {
-            if (folder == "/c" || folder == "/d") {
-                std::lock_guard lock(scannedMutex_);
-                scannedRoots_.push_back(folder);
-            }
-            if (folder == holdAt_)
-                gate.arriveAndWait();
-        };
-        auto fakeClock = std::make_unique<FakeClock>(std::chrono::hours(9));
+        auto watched =
+            std::make_unique<WatchedFileSystem>(memory, [this](const std::string& folder) {
+                if (folder == "/c" || folder == "/d") {
+                    std::lock_guard lock(scannedMutex_);
+                    scannedRoots_.push_back(folder);
+                }
+                if (folder == holdAt_)
+                    gate.arriveAndWait();
+            });
+        auto fakeClock = std::make_unique<ManualClock>();
         clock = fakeClock.get();
         auto recording = std::make_unique<toolkit::RecordingMessageBoxes>();
         boxes = recording.get();
 
         if (!exit)
             exit = [this](int exitCode) { onExit(exitCode); };
-        app = std::make_unique<VorlentApp>(AppParts{std::move(hooked), std::move(drives),
+        app = std::make_unique<VorlentApp>(AppParts{std::move(watched), std::move(drives),
                                                     std::move(fakeClock), ValueFormat(),
                                                     std::move(recording), std::move(exit)});
     }
@@ -162,7 +238,7 @@ public:
 
     MemoryFileSystem memory;
     WalkHold gate;
-    FakeClock* clock = nullptr;
+    ManualClock* clock = nullptr;
     toolkit::RecordingMessageBoxes* boxes = nullptr;
     std::vector<int> exitCodes;
     // Called when the program asks to end, before exitCodes records it.
