@@ -36,6 +36,8 @@ bool matchesGlob(std::string_view name, std::string_view pattern) {
 }  // namespace
 
 bool matchesPattern(std::string_view name, std::string_view pattern) {
+    if (admitsEveryName(pattern))
+        return true;
     if (matchesGlob(name, pattern))
         return true;
     // "stem.*" also admits the bare stem, a name without extension.

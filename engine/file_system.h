@@ -99,5 +99,9 @@ public:
 
 // True when the name matches the listing pattern.
 bool matchesPattern(std::string_view name, std::string_view pattern);
+// True for the patterns that every name matches ("*.*", "*").
+inline bool admitsEveryName(std::string_view pattern) {
+    return pattern == kEveryEntry || pattern == "*";
+}
 
 }  // namespace vorlent

@@ -47,7 +47,6 @@ private:
     // the Top 20 count once, at the first link met.
     InodeSet linkedFilesSeen_;
     TopFileEntry candidate_;
-    TopFileEntry swap_;
 };
 
 }  // namespace vorlent

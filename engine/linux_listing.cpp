@@ -145,7 +145,11 @@ class LinuxListing final : public DirectoryListing {
 public:
     LinuxListing(std::shared_ptr<ListingTree> tree, std::shared_ptr<FolderLink> link, int fd,
                  int depth, std::string_view pattern)
-        : tree_(std::move(tree)), link_(std::move(link)), depth_(depth), pattern_(pattern) {
+        : tree_(std::move(tree)),
+          link_(std::move(link)),
+          depth_(depth),
+          pattern_(pattern),
+          admitsEverything_(admitsEveryName(pattern)) {
         link_->listing = this;
         attach(fd);
     }
@@ -166,7 +170,7 @@ public:
                 return false;
             Record record = recordAt(buffer_.get() + position_);
             position_ += record.length;
-            if (!matchesPattern(record.name, pattern_))
+            if (!admitsEverything_ && !matchesPattern(record.name, pattern_))
                 continue;
             if (describeEntry(fd_, record.name, record.type, entry))
                 return true;
@@ -257,7 +261,7 @@ private:
         for (std::size_t at = 0; at < length;) {
             Record record = recordAt(data + at);
             at += record.length;
-            if (!matchesPattern(record.name, pattern_))
+            if (!admitsEverything_ && !matchesPattern(record.name, pattern_))
                 continue;
             DirEntry entry;
             if (!describeEntry(fd_, record.name, record.type, entry))
@@ -335,6 +339,8 @@ private:
     std::shared_ptr<FolderLink> link_;
     int depth_;
     std::string pattern_;
+    // The walk lists with "*.*": no name needs matching then.
+    bool admitsEverything_;
     int fd_ = -1;
     std::pair<int, std::uint64_t> holderKey_;
 

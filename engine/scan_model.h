@@ -55,6 +55,24 @@ struct FolderNode {
                             // renumberChildren, so that a view finds a node's row at once
     std::vector<std::unique_ptr<FolderNode>> children;
 
+    FolderNode() = default;
+    FolderNode(const FolderNode&) = delete;
+    FolderNode& operator=(const FolderNode&) = delete;
+    // Releases the nodes below one at a time, so that a tree nested a hundred thousand levels
+    // deep does not unwind through as many nested destructors.
+    ~FolderNode() {
+        std::vector<std::unique_ptr<FolderNode>> pending = std::move(children);
+        while (!pending.empty()) {
+            std::unique_ptr<FolderNode> node = std::move(pending.back());
+            pending.pop_back();
+            for (auto& child : node->children) {
+                if (child)
+                    pending.push_back(std::move(child));
+            }
+            node->children.clear();
+        }
+    }
+
     // Appends a child after the existing ones and returns it.
     FolderNode& addChild(std::unique_ptr<FolderNode> child) {
         child->parent = this;
@@ -86,9 +104,9 @@ void forEachPreOrder(Node& top, Visit&& visit) {
 }
 
 struct TopFileEntry {
-    std::string FileName;    // the name as listed, case kept
+    std::string FileName;       // the name as listed, case kept
     std::int64_t FileSize = 0;  // -1 marks an empty slot
-    std::string FolderPath;  // "C:" for the root's files, "C:\a\b" below it
+    std::string FolderPath;     // "C:" for the root's files, "C:\a\b" below it
 };
 
 inline constexpr std::size_t kTopFileSlots = 20;

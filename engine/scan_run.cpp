@@ -17,21 +17,6 @@ constexpr const char* kScanningText = "Scanning drive...";
 constexpr const char* kReadyText = "Ready";
 constexpr const char* kNotReadySuffix = " - Drive not ready";
 
-// Releases a tree one node at a time, so that a tree nested ten thousand levels deep does not
-// unwind through ten thousand nested destructors.
-void releaseTree(std::unique_ptr<FolderNode> root) {
-    std::vector<std::unique_ptr<FolderNode>> pending;
-    if (root)
-        pending.push_back(std::move(root));
-    while (!pending.empty()) {
-        std::unique_ptr<FolderNode> node = std::move(pending.back());
-        pending.pop_back();
-        for (auto& child : node->children)
-            pending.push_back(std::move(child));
-        node->children.clear();
-    }
-}
-
 }  // namespace
 
 ScanRun::ScanRun(ScanModel& model, FileSystem& fileSystem, const DriveTable& drives, ScanView& view,
@@ -205,7 +190,7 @@ void ScanRun::ClearScan() {
 
     // The view lets go of every node before beginUpdate returns.
     view_.beginUpdate(ListControl::DirTree);
-    releaseTree(std::move(model_.root));
+    model_.root.reset();
     view_.clearList(ListControl::DirTree);
     view_.endUpdate(ListControl::DirTree);
 

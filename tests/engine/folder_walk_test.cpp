@@ -583,7 +583,6 @@ TEST(FolderWalkDeepTest, WalksTensOfThousandsOfLevelsWithoutRecursion) {
     // The file's folder path holds every level.
     EXPECT_EQ(model.topFiles[0].FolderPath.size(), 2 + 2 * static_cast<std::size_t>(kDepth));
     EXPECT_TRUE(treeIsConsistent(model));
-    walktest::releaseTree(std::move(model.root));
 }
 
 }  // namespace

@@ -48,19 +48,6 @@ inline Drive driveAt(char letter, std::string mountPoint) {
     return drive;
 }
 
-// Releases a tree level by level, so that a very deep tree does not recurse in destructors.
-inline void releaseTree(std::unique_ptr<FolderNode> top) {
-    std::vector<std::unique_ptr<FolderNode>> pending;
-    if (top)
-        pending.push_back(std::move(top));
-    while (!pending.empty()) {
-        std::unique_ptr<FolderNode> node = std::move(pending.back());
-        pending.pop_back();
-        for (auto& child : node->children)
-            pending.push_back(std::move(child));
-    }
-}
-
 // The child of that FolderName, or nullptr.
 inline const FolderNode* childNamed(const FolderNode& node, std::string_view name) {
     for (const auto& child : node.children) {
