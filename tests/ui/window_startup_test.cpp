@@ -56,9 +56,12 @@ TEST(WindowStartupTest, StartsWithTheStartDialogAndTwoHiddenDialogs) {
     WindowBench bench;
     EXPECT_EQ(QCoreApplication::applicationName(), "Hadrin's Vorlent");
     EXPECT_EQ(bench.app->settings().helpFile, "vorlent.hlp");
-    // The application's error box carries the application's title.
-    EXPECT_EQ(toolkit::makeErrorBox(QStringLiteral("Disk full"))->windowTitle(),
-              QCoreApplication::applicationName());
+    // The application's error box: its title, the stop icon, OK, the message and ".".
+    const auto errorBox = toolkit::makeErrorBox(QStringLiteral("Disk full"));
+    EXPECT_EQ(errorBox->windowTitle(), QCoreApplication::applicationName());
+    EXPECT_EQ(errorBox->text(), "Disk full.");
+    EXPECT_EQ(errorBox->icon(), QMessageBox::Critical);
+    EXPECT_EQ(errorBox->standardButtons(), QMessageBox::Ok);
 
     EXPECT_STREQ(bench.app->saveform().metaObject()->className(), "vorlent::Tsaveform");
     EXPECT_STREQ(bench.app->dupFileInfo().metaObject()->className(), "vorlent::TDupFileInfo");
