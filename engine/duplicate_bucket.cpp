@@ -238,6 +238,7 @@ void DuplicateBucket::growTable() {
     // The old table is dropped first and the new one filled from the arena, so that the
     // two are never held at once.
     groups_.reset();
+    groupCount_ = 0;
     groups_ = std::make_unique_for_overwrite<Group[]>(groupCount);
     groupCount_ = groupCount;
     for (std::size_t index = 0; index < groupCount; ++index) {
