@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -167,17 +168,29 @@ TEST_F(RegionalSettings, TheCLocaleHasNoThousandsSeparatorSoTheCommaStands) {
     EXPECT_EQ(separators.thousands, ",");
 }
 
-TEST_F(RegionalSettings, AGermanLocaleGivesCommaDecimalsAndPointGroups) {
-    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE"};
-    const char* chosen = nullptr;
-    for (const char* name : names) {
-        if (std::setlocale(LC_ALL, name) != nullptr) {
-            chosen = name;
-            break;
-        }
+// Makes the German locale usable: the installed one, or one compiled into a folder of the
+// test's own when the machine has the locale sources but not the compiled locale.
+bool useGermanLocale() {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"}) {
+        if (std::setlocale(LC_ALL, name) != nullptr)
+            return true;
     }
-    if (chosen == nullptr)
-        GTEST_SKIP() << "no German locale installed";
+    const std::string folder = testing::TempDir() + "vorlent-locales";
+    // Compiling takes seconds: a locale compiled by an earlier run is used again.
+    const std::string compile = "test -d '" + folder + "/de_DE.UTF-8' || { mkdir -p '" + folder +
+                                "' && localedef -i de_DE -f UTF-8 '" + folder +
+                                "/de_DE.UTF-8' >/dev/null 2>&1; }";
+    if (std::system(compile.c_str()) != 0)
+        return false;
+    setenv("LOCPATH", folder.c_str(), 1);
+    const bool usable = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    unsetenv("LOCPATH");
+    return usable;
+}
+
+TEST_F(RegionalSettings, AGermanLocaleGivesCommaDecimalsAndPointGroups) {
+    if (!useGermanLocale())
+        GTEST_SKIP() << "no German locale and no locale sources to make one";
     const ValueFormat format(Separators::fromLocale());
     EXPECT_EQ(format.separators().decimal, ",");
     EXPECT_EQ(format.separators().thousands, ".");
