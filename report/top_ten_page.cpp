@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "toolkit/text.h"
+
 namespace vorlent {
 
 TopTenPage::TopTenPage(QWidget* parent) : QWidget(parent) {
@@ -44,6 +46,9 @@ TopTenPage::TopTenPage(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(0);
     layout->addWidget(TopTen, 1);
     layout->addWidget(Panel3);
+
+    // Every change the list reports for a row counts, whatever its kind.
+    connect(TopTen, &toolkit::ReportListView::rowChanged, this, &TopTenPage::TopTenChange);
 }
 
 void TopTenPage::fill(std::vector<TopTenRow> rows) {
@@ -55,6 +60,15 @@ void TopTenPage::fill(std::vector<TopTenRow> rows) {
                             std::make_unique<TopTenRowData>(std::move(row.folderPath))});
     }
     TopTen->addRows(std::move(listRows));
+}
+
+void TopTenPage::TopTenChange(int row) {
+    if (row < 0 || row >= TopTen->rowCount())
+        return;
+    const auto* folder = dynamic_cast<const TopTenRowData*>(TopTen->rowData(row));
+    if (folder == nullptr)
+        return;
+    emit showStatus(toolkit::displayText(folder->folderPath));
 }
 
 }  // namespace vorlent

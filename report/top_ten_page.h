@@ -1,6 +1,8 @@
 #pragma once
 // The Top 20 page of the main window: the largest files that the last completed scan found,
-// largest first, and under the list the space that they use together.
+// largest first, and under the list the space that they use together. The list only shows the
+// table: it cannot be sorted or edited, and its headers do nothing. A row that changes shows
+// the folder that holds its file in the main window's status bar.
 
 #include <QWidget>
 #include <string>
@@ -31,11 +33,19 @@ public:
     // Appends one row per entry, each owning its copy of the folder path.
     void fill(std::vector<TopTenRow> rows);
 
+    // The list reports a change of that row (selection or focus gained or lost): the row's
+    // folder path goes to the status bar. A row without one leaves the status bar alone.
+    void TopTenChange(int row);
+
     toolkit::ReportListView* TopTen;
     QWidget* Panel3;
     QGroupBox* GroupBox5;
     QLabel* Label17;
     QLabel* ttsize;
+
+signals:
+    // The status bar's new text.
+    void showStatus(const QString& text);
 };
 
 }  // namespace vorlent

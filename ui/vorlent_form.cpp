@@ -19,6 +19,7 @@
 #include "toolkit/pictures.h"
 #include "toolkit/report_list_view.h"
 #include "ui/bevel.h"
+#include "ui/folder_views.h"
 #include "ui/form_look.h"
 #include "ui/main_window_view.h"
 #include "ui/window_placement.h"
@@ -45,6 +46,7 @@ TVorlentForm::TVorlentForm(const WindowServices& services, QPoint openerTopLeft)
     buildLayout();
     view_ = std::make_unique<MainWindowView>(*this, services_.exit);
     FormCreate(openerTopLeft);
+    folderViews_ = std::make_unique<FolderViews>(*this, services_, *run_);
     connectHandlers();
     Timer1->start();
     // The window sees every key before the control that has the focus.
@@ -57,6 +59,8 @@ TVorlentForm::~TVorlentForm() {
     control_.reset();
     // Waits for the threads the scans started; by the end of the program they have all ended.
     run_.reset();
+    // Waits for a listing that is still ending; it hands its changes to the window only.
+    folderViews_.reset();
     view_.reset();
     FormDestroy();
 }
@@ -89,6 +93,7 @@ void TVorlentForm::connectHandlers() {
     connect(savebutton, &QPushButton::clicked, this, &TVorlentForm::savebuttonClick);
     connect(DriveSelection, &toolkit::DriveBox::driveChanged, this,
             &TVorlentForm::DriveSelectionChange);
+    connect(TabSheet3, &TopTenPage::showStatus, this, &TVorlentForm::setStatusText);
     // A page change is always allowed, so the widths are reset just before the new page is
     // taken up.
     connect(Pagelister, &QTabWidget::currentChanged, this, [this] {
@@ -178,7 +183,7 @@ void TVorlentForm::PagelisterChange() {
 }
 
 void TVorlentForm::listSelectedFolderFiles() {
-    // The listing of the selected folder's files joins here with the folder views.
+    folderViews_->listSelectedFolderFiles();
 }
 
 void TVorlentForm::Timer1Timer() {

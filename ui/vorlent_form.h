@@ -34,6 +34,7 @@ class ReportListView;
 
 class BevelLine;
 class DuplicatesPage;
+class FolderViews;
 class MainWindowView;
 class TopTenPage;
 
@@ -74,6 +75,7 @@ public:
     ScanRun& scanRun() { return *run_; }
     ScanControl& scanControl() { return *control_; }
     MainWindowView& scanView() { return *view_; }
+    FolderViews& folderViews() { return *folderViews_; }
     const WindowServices& services() const { return services_; }
 
     // Components, as the window's layout names them.
@@ -158,6 +160,7 @@ private:
     std::unique_ptr<MainWindowView> view_;
     std::unique_ptr<ScanRun> run_;
     std::unique_ptr<ScanControl> control_;
+    std::unique_ptr<FolderViews> folderViews_;
     std::unique_ptr<toolkit::HelpViewer> helpViewer_;
 };
 

@@ -1,0 +1,51 @@
+#include "ui/file_list_window_view.h"
+
+#include <QTabWidget>
+#include <memory>
+#include <utility>
+
+#include "toolkit/list_row.h"
+#include "toolkit/report_list_view.h"
+#include "toolkit/text.h"
+#include "ui/vorlent_form.h"
+
+namespace vorlent {
+
+FileListWindowView::FileListWindowView(TVorlentForm& form) : form_(form), guiThread_(&form) {}
+
+template <typename Change>
+void FileListWindowView::carryOut(ListingNumber listing, Change change) {
+    guiThread_.post([this, listing, change = std::move(change)] {
+        if (listing_ != nullptr && listing_->isCurrent(listing))
+            change();
+    });
+}
+
+void FileListWindowView::setStatus(ListingNumber listing, const std::string& text) {
+    carryOut(listing, [this, text] { form_.setStatusText(toolkit::displayText(text)); });
+}
+
+void FileListWindowView::setPagelisterEnabled(ListingNumber listing, bool enabled) {
+    carryOut(listing, [this, enabled] { form_.Pagelister->setEnabled(enabled); });
+}
+
+void FileListWindowView::clearFileList() {
+    form_.filelist->beginUpdate();
+    form_.filelist->clear();
+    form_.filelist->endUpdate();
+}
+
+void FileListWindowView::addFileRows(ListingNumber listing, std::vector<FileRow> rows) {
+    // The rows are made on the listing thread, so the window thread only inserts them.
+    auto listRows = std::make_shared<std::vector<toolkit::ListRow>>();
+    listRows->reserve(rows.size());
+    for (FileRow& row : rows) {
+        toolkit::ListRow listRow;
+        listRow.caption = std::move(row.name);
+        listRow.subItems.push_back(std::move(row.sizeText));
+        listRows->push_back(std::move(listRow));
+    }
+    carryOut(listing, [this, listRows] { form_.filelist->addRows(std::move(*listRows)); });
+}
+
+}  // namespace vorlent

@@ -1,0 +1,40 @@
+#pragma once
+// The file list's view of the main window: what the listing of the selected folder's files
+// shows in filelist, Pagelister and the status bar. The listing thread's calls are handed to
+// the window thread in the order it made them; a call that names a listing is carried out only
+// if that listing is still the current one when its turn comes, so nothing of a listing that a
+// rescan cut short reaches the controls that the new scan owns, not even a call already queued.
+
+#include <string>
+#include <vector>
+
+#include "engine/folder_file_listing.h"
+#include "toolkit/gui_thread.h"
+
+namespace vorlent {
+
+class TVorlentForm;
+
+class FileListWindowView final : public FileListView {
+public:
+    explicit FileListWindowView(TVorlentForm& form);
+
+    // The listing whose numbers decide which calls are carried out; set before it starts one.
+    void setListing(const FolderFileListing& listing) { listing_ = &listing; }
+
+    void setStatus(ListingNumber listing, const std::string& text) override;
+    void setPagelisterEnabled(ListingNumber listing, bool enabled) override;
+    void clearFileList() override;
+    void addFileRows(ListingNumber listing, std::vector<FileRow> rows) override;
+
+private:
+    // Hands the change to the window thread, where it runs if the listing is still current.
+    template <typename Change>
+    void carryOut(ListingNumber listing, Change change);
+
+    TVorlentForm& form_;
+    const FolderFileListing* listing_ = nullptr;
+    toolkit::GuiThread guiThread_;
+};
+
+}  // namespace vorlent

@@ -1,0 +1,117 @@
+#include "ui/folder_views.h"
+
+#include <QLabel>
+#include <string_view>
+
+#include "engine/selected_folder.h"
+#include "engine/size_text_order.h"
+#include "toolkit/folder_tree_view.h"
+#include "toolkit/list_row.h"
+#include "toolkit/report_list_view.h"
+#include "toolkit/text.h"
+#include "ui/vorlent_form.h"
+
+namespace vorlent {
+
+namespace {
+
+// What the ordering reads of a row; a row without a sub-item reads as an empty text, which
+// sorts after every number.
+SizeTextRow sizeTextRowOf(const toolkit::ListRow& row) {
+    return {row.caption,
+            row.subItems.empty() ? std::string_view() : std::string_view(row.subItems.front())};
+}
+
+}  // namespace
+
+FolderViews::FolderViews(TVorlentForm& form, const WindowServices& services, ScanRun& run)
+    : form_(form),
+      format_(services.format),
+      view_(form),
+      listing_(services.model, services.fileSystem, services.drives, view_, services.format) {
+    view_.setListing(listing_);
+    run.setCutShortListing([this] { listing_.cutShort(); });
+
+    toolkit::FolderTreeView* tree = form_.DirTree;
+    connect(tree, &toolkit::FolderTreeView::selectionChanging, this,
+            [this](const FolderNode* to) { DirTreeChanging(to); });
+    connect(tree, &toolkit::FolderTreeView::selectionChanged, this, &FolderViews::DirTreeChange);
+    connect(tree, &toolkit::FolderTreeView::nodeExpanded, this, &FolderViews::DirTreeExpanded);
+    connect(tree, &toolkit::FolderTreeView::nodeCollapsed, this, &FolderViews::DirTreeCollapsed);
+    connect(form_.filelist, &toolkit::ReportListView::columnClicked, this,
+            [this](int column) { filelistColumnClick(column); });
+    connect(form_.duplist, &toolkit::ReportListView::columnClicked, this,
+            [this](int column) { duplistColumnClick(column); });
+}
+
+FolderViews::~FolderViews() = default;
+
+void FolderViews::DirTreeChange(const FolderNode* node) {
+    // While the tree is in an update a scan or a clearing may be changing or releasing the
+    // records; the labels then keep what they show, and so they do when nothing is selected.
+    const FolderRecord* record =
+        (node == nullptr || form_.DirTree->isUpdating()) ? nullptr : &node->record;
+    const std::optional<SelectedFolderFigures> figures = selectedFolderFigures(record, format_);
+    if (!figures)
+        return;
+    for (const auto& [caption, text] : figures->inOrder()) {
+        if (QLabel* label = form_.captionLabel(caption))
+            label->setText(toolkit::displayText(text));
+    }
+}
+
+bool FolderViews::DirTreeChanging(const FolderNode*) {
+    return true;
+}
+
+void FolderViews::DirTreeExpanded(const FolderNode* node) {
+    setFolderPicture(node, kOpenFolder);
+}
+
+void FolderViews::DirTreeCollapsed(const FolderNode* node) {
+    setFolderPicture(node, kClosedFolder);
+}
+
+void FolderViews::setFolderPicture(const FolderNode* node, TreeImage picture) {
+    if (node == nullptr || form_.DirTree->isUpdating())
+        return;
+    // The node is the scan model's, which the tree only shows. Its picture is written here, on
+    // the window thread, and only while the tree is not in an update: the scan thread changes
+    // nodes only inside an update, and the tree lets go of every node before one begins, so
+    // no other thread touches the node meanwhile.
+    const_cast<FolderNode*>(node)->imageIndex = picture;
+    form_.DirTree->folderModel().nodeChanged(node);
+}
+
+void FolderViews::listSelectedFolderFiles() {
+    // The tree hands out no node while it is in an update, so a scan's nodes are never listed.
+    listing_.listSelectedFolder(form_.DirTree->selectedNode());
+}
+
+void FolderViews::filelistColumnClick(int column) {
+    sortBySizeText(*form_.filelist, column, QStringLiteral("Size"));
+}
+
+void FolderViews::duplistColumnClick(int column) {
+    sortBySizeText(*form_.duplist, column, QStringLiteral("Count"));
+}
+
+void FolderViews::sortBySizeText(toolkit::ReportListView& list, int column,
+                                 const QString& sortCaption) {
+    const std::vector<toolkit::ListColumn>& columns = list.columns();
+    // The caption decides, not the position: a click on "Name" does nothing.
+    if (column < 0 || column >= static_cast<int>(columns.size()) ||
+        columns[static_cast<std::size_t>(column)].caption != sortCaption) {
+        return;
+    }
+    SortDirection = nextSortDirection(SortDirection);
+    const int direction = SortDirection;
+    // The count texts carry the regional thousands separator, which the ordering removes.
+    const std::string& thousands = format_.separators().thousands;
+    list.sortRows(
+        [direction, &thousands](const toolkit::ListRow& row1, const toolkit::ListRow& row2) {
+            return CompareSizeText(sizeTextRowOf(row1), sizeTextRowOf(row2), direction, thousands);
+        });
+}
+
+}  // namespace vorlent
