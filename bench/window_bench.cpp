@@ -1,0 +1,288 @@
+// Measures the main window through one scan of a directory, on Qt's offscreen platform unless
+// another is set: the start dialog's "Begin" opens the real windows and scans the directory as
+// drive x, while probes on the window thread watch from outside. Prints "key: value" lines.
+//
+//   window_bench DIRECTORY
+//
+// A 5 ms timer on the window thread notes each of its turns, so that the longest gap between
+// two turns is the longest time the thread was kept from its events. The walk's own start and
+// end are the scan model's ScanStartTime and ScanFinishTime (a steady clock); the tick of the
+// main window's Timer1, the status bar's texts, the folder tree's reset and the first paint of
+// the tree after it are noted as the window thread sees them.
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/drive_table.h"
+#include "engine/linux_file_system.h"
+#include "engine/scan_model.h"
+#include "toolkit/drive_box.h"
+#include "toolkit/folder_tree_model.h"
+#include "toolkit/folder_tree_view.h"
+#include "toolkit/recording_message_boxes.h"
+#include "toolkit/report_list_view.h"
+#include "ui/opener.h"
+#include "ui/vorlent_app.h"
+#include "ui/vorlent_form.h"
+
+namespace {
+
+using namespace vorlent;
+using namespace std::chrono_literals;
+using Steady = std::chrono::steady_clock;
+using Time = Steady::time_point;
+
+constexpr char kLetter = 'x';
+constexpr auto kProbeInterval = 5ms;
+// After "Ready" the tree gets this long to be painted before the run gives up waiting.
+constexpr auto kPaintGrace = 2s;
+constexpr auto kRunTimeout = 30min;
+
+// The window thread's turns at a timer of its own, as often as it gets them.
+class TurnProbe {
+public:
+    TurnProbe() {
+        turns_.reserve(1 << 20);
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(kProbeInterval);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { turns_.push_back(Steady::now()); });
+    }
+    void start() {
+        turns_.push_back(Steady::now());
+        timer_.start();
+    }
+    void stop() { timer_.stop(); }
+    const std::vector<Time>& turns() const { return turns_; }
+
+private:
+    QTimer timer_;
+    std::vector<Time> turns_;
+};
+
+// Notes the first paint of a widget after each call of expect, and tells of it.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget& widget, std::function<void()> onPainted)
+        : onPainted_(std::move(onPainted)) {
+        widget.installEventFilter(this);
+    }
+    void expect() {
+        expecting_ = true;
+        paintedAt.reset();
+    }
+    std::optional<Time> paintedAt;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (expecting_ && event->type() == QEvent::Paint) {
+            paintedAt = Steady::now();
+            expecting_ = false;
+            onPainted_();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onPainted_;
+    bool expecting_ = false;
+};
+
+double milliseconds(Steady::duration span) {
+    return std::chrono::duration<double, std::milli>(span).count();
+}
+
+// The longest span between two consecutive times that overlaps [from, to].
+Steady::duration longestGap(const std::vector<Time>& times, Time from, Time to) {
+    Steady::duration longest{};
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        if (times[i] > from && times[i - 1] < to)
+            longest = std::max(longest, times[i] - times[i - 1]);
+    }
+    return longest;
+}
+
+// The spans between consecutive times that both lie within [from, to], shortest first.
+std::vector<double> intervalsWithin(const std::vector<Time>& times, Time from, Time to) {
+    std::vector<double> spans;
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        if (times[i - 1] >= from && times[i] <= to)
+            spans.push_back(milliseconds(times[i] - times[i - 1]));
+    }
+    std::sort(spans.begin(), spans.end());
+    return spans;
+}
+
+double mean(const std::vector<double>& values) {
+    if (values.empty())
+        return 0;
+    double sum = 0;
+    for (double value : values)
+        sum += value;
+    return sum / static_cast<double>(values.size());
+}
+
+double median(const std::vector<double>& sorted) {
+    if (sorted.empty())
+        return 0;
+    const std::size_t middle = sorted.size() / 2;
+    return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+std::string loadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string oneMinute;
+    file >> oneMinute;
+    return oneMinute.empty() ? "-" : oneMinute;
+}
+
+void printMilliseconds(const char* key, double value) {
+    std::printf("%s: %.1f\n", key, value);
+}
+
+void printSince(const char* key, Time from, const std::optional<Time>& at) {
+    if (at) {
+        printMilliseconds(key, milliseconds(*at - from));
+    } else {
+        std::printf("%s: none\n", key);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: window_bench DIRECTORY\n");
+        return 2;
+    }
+    std::error_code error;
+    const std::filesystem::path directory = std::filesystem::canonical(argv[1], error);
+    if (error || !std::filesystem::is_directory(directory)) {
+        std::fprintf(stderr, "window_bench: %s is not a directory\n", argv[1]);
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // As the program entry does: the regional separators, no command line for the toolkit.
+    std::setlocale(LC_ALL, "");
+    int argumentCount = 1;
+    char* arguments[] = {argv[0], nullptr};
+    QApplication application(argumentCount, arguments);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    DriveTable drives;
+    drives.add(Drive{kLetter, directory.string(), "", "", DriveKind::Fixed});
+    auto boxes = std::make_unique<toolkit::RecordingMessageBoxes>();
+    const toolkit::RecordingMessageBoxes& shownBoxes = *boxes;
+    VorlentApp app(AppParts{std::make_unique<LinuxFileSystem>(), std::move(drives),
+                            std::make_unique<SystemClock>(), ValueFormat(Separators::fromLocale()),
+                            std::move(boxes), [](int) {}});
+    app.start();
+    const std::string loadBefore = loadAverage();
+
+    TurnProbe probe;
+    probe.start();
+
+    // "Begin" on drive x; it returns once the scan thread has started. Everything that thread
+    // hands to the window is queued, so the watches below miss none of it.
+    if (!app.opener().drivestart->setLetter(kLetter)) {
+        std::fprintf(stderr, "window_bench: the start dialog offers no drive %c\n", kLetter);
+        return 1;
+    }
+    app.opener().Button1Click();
+    TVorlentForm& form = *app.mainWindow();
+
+    std::vector<Time> ticks;
+    QObject::connect(form.Timer1, &QTimer::timeout, [&ticks] { ticks.push_back(Steady::now()); });
+
+    QEventLoop loop;
+    bool scanning = false;
+    std::optional<Time> readyAt;
+    // Once "Ready" is there, the tree's first paint after its reset ends the run.
+    PaintWatch treePaint(*form.DirTree->viewport(), [&] {
+        if (readyAt)
+            loop.quit();
+    });
+    std::optional<Time> treeResetAt;
+    std::optional<Time> duplicateRowsAt;
+    QObject::connect(&form, &TVorlentForm::statusChanged, [&](const QString& text) {
+        if (text == QLatin1String("Scanning drive...")) {
+            scanning = true;
+        } else if (scanning && !readyAt && text == QLatin1String("Ready")) {
+            readyAt = Steady::now();
+            // The tree was reset before "Ready"; its paint may already have happened.
+            if (treePaint.paintedAt) {
+                loop.quit();
+            } else {
+                QTimer::singleShot(kPaintGrace, &loop, &QEventLoop::quit);
+            }
+        }
+    });
+    QObject::connect(&form.DirTree->folderModel(), &QAbstractItemModel::modelReset, [&] {
+        if (scanning && !readyAt) {
+            treeResetAt = Steady::now();
+            treePaint.expect();
+        }
+    });
+    QObject::connect(form.duplist->model(), &QAbstractItemModel::rowsInserted, [&] {
+        if (scanning && !readyAt)
+            duplicateRowsAt = Steady::now();
+    });
+    QTimer::singleShot(kRunTimeout, &loop, &QEventLoop::quit);
+    loop.exec();
+    probe.stop();
+
+    if (!readyAt) {
+        std::fprintf(stderr, "window_bench: no \"Ready\" within the time allowed\n");
+        return 1;
+    }
+    // The scan thread's last steps after "Ready" hand nothing back for it to wait on.
+    form.scanRun().waitForThreads();
+    QCoreApplication::processEvents();
+
+    const ScanTotals& totals = app.model().totals;
+    const Time walkStart = totals.ScanStartTime.load();
+    const Time walkEnd = totals.ScanFinishTime.load();
+    const std::optional<Time> shownAt =
+        treePaint.paintedAt ? std::optional<Time>(std::max(*readyAt, *treePaint.paintedAt))
+                            : std::nullopt;
+    const std::vector<double> tickSpans = intervalsWithin(ticks, walkStart, walkEnd);
+
+    std::printf("files: %lld\n", static_cast<long long>(totals.TotalFiles.get()));
+    std::printf("folders: %lld\n", static_cast<long long>(totals.TotalFolders.get()));
+    std::printf("duplicate_rows: %d\n", form.duplist->rowCount());
+    std::printf("tree_root: %s\n",
+                form.DirTree->folderModel().index(0, 0).data().toString().toUtf8().constData());
+    std::printf("walk_seconds: %.3f\n", std::chrono::duration<double>(walkEnd - walkStart).count());
+    printSince("publish_ms", walkEnd, shownAt);
+    printSince("duplicate_rows_shown_ms", walkEnd, duplicateRowsAt);
+    printSince("tree_reset_ms", walkEnd, treeResetAt);
+    printSince("ready_status_ms", walkEnd, readyAt);
+    printSince("tree_painted_ms", walkEnd, treePaint.paintedAt);
+    printMilliseconds("max_gui_stall_ms",
+                      milliseconds(longestGap(probe.turns(), walkStart, walkEnd) - kProbeInterval));
+    printMilliseconds("publish_max_gui_stall_ms",
+                      milliseconds(longestGap(probe.turns(), walkEnd, *readyAt) - kProbeInterval));
+    std::printf("tick_count: %zu\n", tickSpans.empty() ? 0 : tickSpans.size() + 1);
+    printMilliseconds("tick_interval_ms_mean", mean(tickSpans));
+    printMilliseconds("tick_interval_ms_median", median(tickSpans));
+    printMilliseconds("tick_interval_ms_min", tickSpans.empty() ? 0 : tickSpans.front());
+    printMilliseconds("tick_interval_ms_max", tickSpans.empty() ? 0 : tickSpans.back());
+    std::printf("message_boxes: %zu\n", shownBoxes.boxes().size());
+    std::printf("load_average: %s %s\n", loadBefore.c_str(), loadAverage().c_str());
+    return 0;
+}
