@@ -581,6 +581,36 @@ TEST(FolderViewsTest, RescanCutsAListingShortAndNoRowOfTheOldFolderReachesTheNew
     EXPECT_EQ(form.filelist->rowCount(), kManyFiles);
 }
 
+TEST(FolderViewsTest, CloseLetsARunningListingFinishBeforeTheProgramEnds) {
+    FolderViewsBench bench;
+    TVorlentForm& form = bench.begin('d');
+    bench.listingHold.arm("/d/many", "f0010");
+    form.DirTree->selectNode(bench.folder({"many"}));
+    form.Pagelister->setCurrentIndex(kFilesPage);
+    ASSERT_TRUE(bench.listingHold.waitForArrival());
+
+    form.ClosebuttonClick();
+    // The shutdown waits for the listing: ticks while it runs clear nothing.
+    for (int tick = 0; tick < 3; ++tick) {
+        form.Timer1Timer();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(bench.model().flags.FileListRunning);
+    EXPECT_FALSE(bench.model().flags.ClearRunning);
+    EXPECT_NE(bench.model().root, nullptr);
+
+    bench.listingHold.release();
+    ASSERT_TRUE(processEventsUntil([&] {
+        if (bench.exitCodes.empty())
+            form.Timer1Timer();
+        return !bench.exitCodes.empty();
+    }));
+    EXPECT_EQ(bench.exitCodes, std::vector<int>{0});
+    EXPECT_EQ(form.filelist->rowCount(), 0);
+    EXPECT_EQ(bench.model().root, nullptr);
+    EXPECT_EQ(bench.memory.openListings(), 0);
+}
+
 TEST(FolderViewsTest, DuringARescanTheFiguresReadNoRecord) {
     FolderViewsBench bench;
     TVorlentForm& form = bench.begin('d');
