@@ -2,7 +2,11 @@
 // and the duplicate index, as a scan run does it, and prints its figures as "key: value"
 // lines of plain digits.
 //
-//   scan_bench DIRECTORY [--threads N]
+//   scan_bench DIRECTORY [--threads N|auto]
+//
+// One thread walks sequentially (FolderWalk); more walk on that many threads
+// (ParallelFolderWalk); "auto", the default, takes the number the program itself would take
+// for the directory's volume.
 
 #include <sys/resource.h>
 
@@ -20,8 +24,10 @@
 #include "engine/drive_table.h"
 #include "engine/folder_walk.h"
 #include "engine/linux_file_system.h"
+#include "engine/parallel_folder_walk.h"
 #include "engine/scan_model.h"
 #include "engine/volume.h"
+#include "engine/walk_threads.h"
 
 namespace {
 
@@ -32,11 +38,11 @@ constexpr std::string_view kRootText = "C:\\";
 
 struct Options {
     std::string directory;
-    unsigned threads = 1;
+    unsigned threads = 0;  // 0: as the program would choose
 };
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: scan_bench DIRECTORY [--threads N]\n");
+    std::fprintf(stderr, "usage: scan_bench DIRECTORY [--threads N|auto]\n");
     std::exit(2);
 }
 
@@ -46,6 +52,10 @@ Options parseOptions(int argc, char** argv) {
         const std::string_view argument = argv[i];
         if (argument == "--threads" && i + 1 < argc) {
             const std::string_view value = argv[++i];
+            if (value == "auto") {
+                options.threads = 0;
+                continue;
+            }
             auto [end, error] =
                 std::from_chars(value.data(), value.data() + value.size(), options.threads);
             if (error != std::errc{} || end != value.data() + value.size() ||
@@ -99,10 +109,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scan_bench: %s is not a directory\n", options.directory.c_str());
         return 2;
     }
-    if (options.threads != 1) {
-        std::fprintf(stderr, "scan_bench: only the one-thread walk exists so far\n");
-        return 2;
-    }
+    const unsigned threads =
+        options.threads != 0 ? options.threads : defaultWalkThreads(directory.string());
 
     DriveTable drives;
     Drive drive;
@@ -120,7 +128,11 @@ int main(int argc, char** argv) {
     prepareModel(model);
 
     const auto start = std::chrono::steady_clock::now();
-    FolderWalk(model, fileSystem, drives).WalkFolder(kRootText, *model.root);
+    if (threads == 1) {
+        FolderWalk(model, fileSystem, drives).WalkFolder(kRootText, *model.root);
+    } else {
+        ParallelFolderWalk(model, fileSystem, drives, threads).WalkFolder(kRootText, *model.root);
+    }
     orderChildren(*model.root);
     const std::vector<DuplicateRow> rows = model.duplicates.rows();
     model.totals.DuplicateCount = model.duplicates.duplicateCount();
@@ -138,6 +150,6 @@ int main(int argc, char** argv) {
     std::printf("seconds: %.3f\n", seconds);
     print("files_per_second", seconds > 0 ? static_cast<std::int64_t>(files / seconds) : 0);
     print("peak_rss_bytes", peakResidentBytes());
-    print("threads", options.threads);
+    print("threads", threads);
     return 0;
 }

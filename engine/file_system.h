@@ -39,6 +39,8 @@ struct DirEntry {
 };
 
 // One open folder listing. Entries come in the file system's order, "." and ".." first.
+// A listing is used by one thread at a time, but may be handed to another thread, and the
+// listings opened from one another may be used on several threads at once.
 class DirectoryListing {
 public:
     virtual ~DirectoryListing() = default;

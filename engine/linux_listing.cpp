@@ -3,12 +3,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <map>
+#include <mutex>
+#include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -95,40 +99,85 @@ bool isEntryName(std::string_view name) {
 class LinuxListing;
 
 // Where a folder of the tree lies: its name in its parent (for the root, its path), its
-// identity, and its listing while that is open. The listings below it keep it, so a folder can
-// be found again after its listing gave up its descriptor.
+// identity, and its listing while that is open. The listing of the folder and the links of
+// its subfolders each hold a reference to it, so a folder can be found again after its listing
+// gave up its descriptor.
 struct FolderLink {
     std::string name;
-    dev_t device;
-    ino_t inode;
-    std::shared_ptr<FolderLink> parent;
-    LinuxListing* listing = nullptr;
-
-    // A chain ten thousand folders long is let go one link at a time, not by recursion.
-    ~FolderLink() {
-        std::shared_ptr<FolderLink> above = std::move(parent);
-        while (above && above.use_count() == 1)
-            above = std::move(above->parent);
-    }
+    dev_t device = 0;
+    ino_t inode = 0;
+    FolderLink* parent = nullptr;     // a reference held; none for the root
+    LinuxListing* listing = nullptr;  // guarded by the tree's mutex
+    std::atomic<std::uint32_t> references{1};
 };
 
-// The listings of one tree that hold a descriptor, nearest the root first, and the tree's
-// device: a folder on another device is not listed.
+// A counted reference to a link. Links are shared by the listings of several threads, and a
+// chain ten thousand folders long is let go one link at a time, not by recursion.
+class LinkReference {
+public:
+    LinkReference() = default;
+    // Takes over the one reference of a new link.
+    explicit LinkReference(std::unique_ptr<FolderLink> fresh) : link_(fresh.release()) {}
+    LinkReference(const LinkReference&) = delete;
+    LinkReference& operator=(const LinkReference&) = delete;
+    ~LinkReference() {
+        FolderLink* link = link_;
+        while (link && link->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            FolderLink* above = link->parent;
+            delete link;
+            link = above;
+        }
+    }
+
+    FolderLink* get() const { return link_; }
+    FolderLink* operator->() const { return link_; }
+    // A further reference, for a link below this one to hold as its parent.
+    FolderLink* share() const {
+        link_->references.fetch_add(1, std::memory_order_relaxed);
+        return link_;
+    }
+
+private:
+    FolderLink* link_ = nullptr;
+};
+
+// Identifies the calling thread among the threads alive; never 0 or 1.
+std::uintptr_t threadToken() {
+    return static_cast<std::uintptr_t>(pthread_self());
+}
+
+// The listings of one tree that hold a descriptor, and the tree's device: a folder on another
+// device is not listed.
+//
+// Listings of one tree may be used on several threads at once, each listing by one thread at
+// a time. The mutex guards what they share: the list of holders, the links' listings, and a
+// listing's descriptor whenever a thread other than the one reading the listing may change it.
+// It is held only for a few stores when a listing is made and when it ends, and for as long
+// as needed when descriptors run short.
 struct ListingTree {
     dev_t device = 0;
+    std::mutex mutex;
     std::uint64_t nextSerial = 0;
-    std::map<std::pair<int, std::uint64_t>, LinuxListing*> holders;
+    LinuxListing* firstHolder = nullptr;
 
-    // Makes the listing nearest the root, other than the one to keep, give up its descriptor;
-    // false when no listing has one to give.
-    bool releaseOne(const LinuxListing* keep);
+    // Makes the listing nearest the root (the oldest of those nearest) that may give up its
+    // descriptor do so: one that no thread has read yet, or one that the calling thread reads,
+    // other than the one to keep. False when there is none. The mutex is held.
+    bool releaseOneLocked(const LinuxListing* keep);
 
     // Opens a folder relative to a descriptor, making listings give up theirs while the
-    // process has none left.
+    // process has none left. The first opens without the mutex, the second with it held.
     int openFolderAt(int at, const char* name, const LinuxListing* keep) {
+        int fd = openat(at, name, kFolderFlags);
+        if (fd >= 0 || !outOfDescriptors(errno))
+            return fd;
+        std::lock_guard lock(mutex);
+        return openFolderAtLocked(at, name, keep);
+    }
+    int openFolderAtLocked(int at, const char* name, const LinuxListing* keep) {
         while (true) {
             int fd = openat(at, name, kFolderFlags);
-            if (fd >= 0 || !outOfDescriptors(errno) || !releaseOne(keep))
+            if (fd >= 0 || !outOfDescriptors(errno) || !releaseOneLocked(keep))
                 return fd;
         }
     }
@@ -143,50 +192,69 @@ struct SpilledEntry {
 
 class LinuxListing final : public DirectoryListing {
 public:
-    LinuxListing(std::shared_ptr<ListingTree> tree, std::shared_ptr<FolderLink> link, int fd,
+    LinuxListing(std::shared_ptr<ListingTree> tree, std::unique_ptr<FolderLink> link, int fd,
                  int depth, std::string_view pattern)
         : tree_(std::move(tree)),
           link_(std::move(link)),
           depth_(depth),
           pattern_(pattern),
           admitsEverything_(admitsEveryName(pattern)) {
+        std::lock_guard lock(tree_->mutex);
         link_->listing = this;
-        attach(fd);
+        attachLocked(fd);
     }
 
     ~LinuxListing() override {
-        releaseDescriptor();
-        link_->listing = nullptr;
+        int fd;
+        {
+            std::lock_guard lock(tree_->mutex);
+            fd = detachDescriptorLocked();
+            link_->listing = nullptr;
+        }
+        // No other listing can reach the descriptor any more.
+        if (fd >= 0)
+            close(fd);
     }
 
     LinuxListing(const LinuxListing&) = delete;
     LinuxListing& operator=(const LinuxListing&) = delete;
 
     bool next(DirEntry& entry) override {
+        claim();
         if (spilled_)
             return nextSpilled(entry);
+        // While the folder is read from its descriptor only this thread may close it.
+        const int fd = fd_.load(std::memory_order_relaxed);
         while (true) {
-            if (position_ >= filled_ && !refill())
+            if (position_ >= filled_ && !refill(fd))
                 return false;
             Record record = recordAt(buffer_.get() + position_);
             position_ += record.length;
             if (!admitsEverything_ && !matchesPattern(record.name, pattern_))
                 continue;
-            if (describeEntry(fd_, record.name, record.type, entry))
+            if (describeEntry(fd, record.name, record.type, entry))
                 return true;
         }
     }
 
     std::unique_ptr<DirectoryListing> openSubfolder(std::string_view name,
                                                     std::string_view pattern) override {
+        claim();
         if (!isEntryName(name))
             return nullptr;
-        if (fd_ < 0 && !reacquire())
-            return nullptr;
+        // Another thread may give this listing a descriptor back (on its way down to a folder
+        // below), but only this thread takes one away.
+        int at = fd_.load(std::memory_order_acquire);
+        if (at < 0) {
+            std::lock_guard lock(tree_->mutex);
+            if (!reacquireLocked())
+                return nullptr;
+            at = fd_.load(std::memory_order_relaxed);
+        }
         char terminated[NAME_MAX + 1];
         std::memcpy(terminated, name.data(), name.size());
         terminated[name.size()] = '\0';
-        int fd = tree_->openFolderAt(fd_, terminated, this);
+        int fd = tree_->openFolderAt(at, terminated, this);
         if (fd < 0)
             return nullptr;
         struct stat status;
@@ -194,16 +262,20 @@ public:
             close(fd);
             return nullptr;
         }
-        auto link = std::make_shared<FolderLink>(
-            FolderLink{std::string(name), status.st_dev, status.st_ino, link_, nullptr});
+        auto link = std::make_unique<FolderLink>();
+        link->name.assign(name);
+        link->device = status.st_dev;
+        link->inode = status.st_ino;
+        link->parent = link_.share();
         return std::make_unique<LinuxListing>(tree_, std::move(link), fd, depth_ + 1, pattern);
     }
 
     // Reads the rest of the folder into memory and closes the descriptor. The buffer of the
     // last read stays until the next call of next(), since the caller may still hold a name in
-    // it.
-    void detach() {
-        if (fd_ < 0)
+    // it. The mutex is held.
+    void detachLocked() {
+        const int fd = fd_.load(std::memory_order_relaxed);
+        if (fd < 0)
             return;
         if (!spilled_) {
             if (buffer_)
@@ -212,41 +284,94 @@ public:
             if (!atEnd_) {
                 std::vector<char> scratch(kSpillBufferSize);
                 long length;
-                while ((length = getdents64(fd_, scratch.data(), scratch.size())) > 0) {
+                while ((length = getdents64(fd, scratch.data(), scratch.size())) > 0) {
                     spillRecords(scratch.data(), static_cast<std::size_t>(length));
                 }
                 atEnd_ = true;
             }
             spilled_ = true;
         }
-        releaseDescriptor();
+        releaseDescriptorLocked();
     }
 
 private:
     friend struct ListingTree;
 
-    void attach(int fd) {
-        fd_ = fd;
-        holderKey_ = {depth_, tree_->nextSerial++};
-        tree_->holders[holderKey_] = this;
+    static constexpr std::uintptr_t kUnread = 0;
+    static constexpr std::uintptr_t kGivingUp = 1;
+
+    // The thread that calls next() or openSubfolder() reads the listing from then on. A
+    // listing that is giving up its descriptor for another thread is waited for.
+    void claim() {
+        const std::uintptr_t self = threadToken();
+        std::uintptr_t seen = reader_.load(std::memory_order_acquire);
+        while (seen != self) {
+            if (seen == kGivingUp) {
+                std::this_thread::yield();
+                seen = reader_.load(std::memory_order_acquire);
+            } else if (reader_.compare_exchange_weak(seen, self, std::memory_order_acq_rel,
+                                                     std::memory_order_acquire)) {
+                return;
+            }
+        }
     }
 
-    void releaseDescriptor() {
-        if (fd_ < 0)
-            return;
-        close(fd_);
-        fd_ = -1;
-        tree_->holders.erase(holderKey_);
+    // Marks the listing as giving up its descriptor for the calling thread, when it may: when
+    // no thread has read it, or the calling thread reads it. The reader it had is kept for
+    // endGivingUp().
+    bool beginGivingUp(std::uintptr_t caller, std::uintptr_t& reader) {
+        reader = reader_.load(std::memory_order_acquire);
+        while (reader == kUnread || reader == caller) {
+            if (reader_.compare_exchange_weak(reader, kGivingUp, std::memory_order_acq_rel,
+                                              std::memory_order_acquire)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    void endGivingUp(std::uintptr_t reader) { reader_.store(reader, std::memory_order_release); }
+
+    void attachLocked(int fd) {
+        fd_.store(fd, std::memory_order_release);
+        serial_ = tree_->nextSerial++;
+        previousHolder_ = nullptr;
+        nextHolder_ = tree_->firstHolder;
+        if (nextHolder_)
+            nextHolder_->previousHolder_ = this;
+        tree_->firstHolder = this;
     }
 
-    bool refill() {
+    // Takes the descriptor out of the listing and the list of holders; the caller closes it.
+    int detachDescriptorLocked() {
+        const int fd = fd_.load(std::memory_order_relaxed);
+        if (fd < 0)
+            return fd;
+        fd_.store(-1, std::memory_order_relaxed);
+        if (previousHolder_) {
+            previousHolder_->nextHolder_ = nextHolder_;
+        } else {
+            tree_->firstHolder = nextHolder_;
+        }
+        if (nextHolder_)
+            nextHolder_->previousHolder_ = previousHolder_;
+        previousHolder_ = nextHolder_ = nullptr;
+        return fd;
+    }
+
+    void releaseDescriptorLocked() {
+        const int fd = detachDescriptorLocked();
+        if (fd >= 0)
+            close(fd);
+    }
+
+    bool refill(int fd) {
         if (atEnd_)
             return false;
         if (!buffer_ || (filled_ > bufferSize_ / 2 && bufferSize_ < kLargestBufferSize)) {
             bufferSize_ = buffer_ ? bufferSize_ * 2 : kFirstBufferSize;
             buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize_);
         }
-        long length = getdents64(fd_, buffer_.get(), bufferSize_);
+        long length = getdents64(fd, buffer_.get(), bufferSize_);
         if (length <= 0) {
             atEnd_ = true;
             filled_ = position_ = 0;
@@ -264,8 +389,10 @@ private:
             if (!admitsEverything_ && !matchesPattern(record.name, pattern_))
                 continue;
             DirEntry entry;
-            if (!describeEntry(fd_, record.name, record.type, entry))
+            if (!describeEntry(fd_.load(std::memory_order_relaxed), record.name, record.type,
+                               entry)) {
                 continue;
+            }
             SpilledEntry spilled{spillNames_.size(), entry.name.size(), entry};
             spilled.entry.name = {};
             spillNames_.insert(spillNames_.end(), entry.name.begin(), entry.name.end());
@@ -285,23 +412,26 @@ private:
 
     // Opens this listing's folder again, descending from the nearest listing above that holds
     // a descriptor (or from the root's path), checking every folder on the way. Every listing
-    // on the way takes the descriptor of its folder back.
-    bool reacquire() {
+    // on the way takes the descriptor of its folder back. The mutex is held.
+    bool reacquireLocked() {
+        const auto holdsDescriptor = [](const FolderLink* link) {
+            return link->listing && link->listing->fd_.load(std::memory_order_relaxed) >= 0;
+        };
         std::vector<FolderLink*> way;
         FolderLink* from = link_.get();
-        while (from && !(from->listing && from->listing->fd_ >= 0)) {
+        while (from && !holdsDescriptor(from)) {
             way.push_back(from);
-            from = from->parent.get();
+            from = from->parent;
         }
         int current = -1;
-        LinuxListing* owner = nullptr;  // nullptr: this function closes current
+        LinuxListing* holder = nullptr;  // nullptr: this function closes current
         if (from) {
-            current = from->listing->fd_;
-            owner = from->listing;
+            current = from->listing->fd_.load(std::memory_order_relaxed);
+            holder = from->listing;
         } else {
             FolderLink* root = way.back();
             way.pop_back();
-            current = tree_->openFolderAt(AT_FDCWD, root->name.c_str(), nullptr);
+            current = tree_->openFolderAtLocked(AT_FDCWD, root->name.c_str(), nullptr);
             if (current < 0)
                 return false;
             if (!sameFolder(current, root->device, root->inode)) {
@@ -309,13 +439,13 @@ private:
                 return false;
             }
             if (root->listing) {
-                root->listing->attach(current);
-                owner = root->listing;
+                root->listing->attachLocked(current);
+                holder = root->listing;
             }
         }
         for (auto step = way.rbegin(); step != way.rend(); ++step) {
-            int next = tree_->openFolderAt(current, (*step)->name.c_str(), owner);
-            if (!owner)
+            int next = tree_->openFolderAtLocked(current, (*step)->name.c_str(), holder);
+            if (!holder)
                 close(current);
             if (next < 0)
                 return false;
@@ -324,25 +454,31 @@ private:
                 return false;
             }
             current = next;
-            owner = nullptr;
+            holder = nullptr;
             if ((*step)->listing) {
-                (*step)->listing->attach(current);
-                owner = (*step)->listing;
+                (*step)->listing->attachLocked(current);
+                holder = (*step)->listing;
             }
         }
-        if (!owner)
+        if (!holder)
             close(current);
-        return fd_ >= 0;
+        return fd_.load(std::memory_order_relaxed) >= 0;
     }
 
     std::shared_ptr<ListingTree> tree_;
-    std::shared_ptr<FolderLink> link_;
+    LinkReference link_;
     int depth_;
     std::string pattern_;
     // The walk lists with "*.*": no name needs matching then.
     bool admitsEverything_;
-    int fd_ = -1;
-    std::pair<int, std::uint64_t> holderKey_;
+    // Written under the mutex; read without it by the thread that reads the listing.
+    std::atomic<int> fd_{-1};
+    // The thread that reads the listing (threadToken), kUnread, or kGivingUp.
+    std::atomic<std::uintptr_t> reader_{kUnread};
+    // Place among the holders of a descriptor (under the mutex).
+    std::uint64_t serial_ = 0;
+    LinuxListing* previousHolder_ = nullptr;
+    LinuxListing* nextHolder_ = nullptr;
 
     // Reading in one pass: the last read of the folder, and how far it has been listed.
     std::unique_ptr<char[]> buffer_;
@@ -358,14 +494,29 @@ private:
     std::size_t spillPosition_ = 0;
 };
 
-bool ListingTree::releaseOne(const LinuxListing* keep) {
-    for (auto holder = holders.begin(); holder != holders.end(); ++holder) {
-        if (holder->second == keep)
+bool ListingTree::releaseOneLocked(const LinuxListing* keep) {
+    const std::uintptr_t self = threadToken();
+    while (true) {
+        LinuxListing* nearest = nullptr;
+        for (LinuxListing* holder = firstHolder; holder; holder = holder->nextHolder_) {
+            const std::uintptr_t reader = holder->reader_.load(std::memory_order_acquire);
+            if (holder == keep || (reader != LinuxListing::kUnread && reader != self))
+                continue;
+            if (!nearest || std::tie(holder->depth_, holder->serial_) <
+                                std::tie(nearest->depth_, nearest->serial_)) {
+                nearest = holder;
+            }
+        }
+        if (!nearest)
+            return false;
+        // A thread may have begun to read it meanwhile; then the search starts again.
+        std::uintptr_t reader;
+        if (!nearest->beginGivingUp(self, reader))
             continue;
-        holder->second->detach();
+        nearest->detachLocked();
+        nearest->endGivingUp(reader);
         return true;
     }
-    return false;
 }
 
 }  // namespace
@@ -395,8 +546,10 @@ std::unique_ptr<DirectoryListing> openLinuxListing(const std::string& folder,
     }
     auto tree = std::make_shared<ListingTree>();
     tree->device = status.st_dev;
-    auto link = std::make_shared<FolderLink>(
-        FolderLink{folder, status.st_dev, status.st_ino, nullptr, nullptr});
+    auto link = std::make_unique<FolderLink>();
+    link->name = folder;
+    link->device = status.st_dev;
+    link->inode = status.st_ino;
     return std::make_unique<LinuxListing>(std::move(tree), std::move(link), fd, 0, pattern);
 }
 

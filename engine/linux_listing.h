@@ -7,7 +7,9 @@
 // details) into memory, so it can still be listed to the end, and it reopens its folder only
 // when a subfolder of it is opened, by descending name by name from the nearest listing above
 // it that holds a descriptor, checking device and inode at every step. The listings opened from
-// one root listing form one tree and belong to one thread.
+// one root listing form one tree. They may be used on several threads at once, each listing by
+// one thread at a time, and handed from one thread to another; a listing gives up its
+// descriptor only for the thread that reads it, or while no thread has read it yet.
 
 #include <sys/stat.h>
 

@@ -15,13 +15,17 @@
 
 namespace vorlent {
 
-// A counter that one thread writes and any thread may read whole at any moment.
+// A counter that one thread writes (or several, through addShared) and any thread may read
+// whole at any moment.
 class Counter {
 public:
     std::int64_t get() const { return value_.load(std::memory_order_relaxed); }
     void set(std::int64_t value) { value_.store(value, std::memory_order_relaxed); }
     // Only the one writing thread adds, so a plain load and store suffice.
     void add(std::int64_t amount) { set(get() + amount); }
+    // For a counter that several threads add to at once (the running totals of a walk on
+    // several threads).
+    void addShared(std::int64_t amount) { value_.fetch_add(amount, std::memory_order_relaxed); }
 
 private:
     std::atomic<std::int64_t> value_{0};

@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "engine/folder_walk.h"
+#include "engine/parallel_folder_walk.h"
 #include "engine/scan_control.h"
 #include "engine/text.h"
 #include "engine/volume.h"
+#include "engine/walk_threads.h"
 
 namespace vorlent {
 
@@ -126,10 +128,17 @@ void ScanRun::probeRoot(std::string& rootText) {
 }
 
 void ScanRun::walkDrive(const std::string& rootText, FolderNode& root) {
-    // The one place that chooses how the drive is walked; a parallel walk for
-    // options_.walkThreads > 1 belongs here.
-    FolderWalk walk(model_, fileSystem_, drives_);
-    walk.WalkFolder(rootText, root);
+    // The one place that chooses how the drive is walked.
+    unsigned threads = options_.walkThreads;
+    if (threads == 0) {
+        const Drive* drive = rootText.empty() ? nullptr : drives_.find(rootText.front());
+        threads = defaultWalkThreads(drive ? drive->mountPoint : std::string());
+    }
+    if (threads <= 1) {
+        FolderWalk(model_, fileSystem_, drives_).WalkFolder(rootText, root);
+    } else {
+        ParallelFolderWalk(model_, fileSystem_, drives_, threads).WalkFolder(rootText, root);
+    }
 }
 
 void ScanRun::publish() {

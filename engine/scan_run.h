@@ -21,7 +21,9 @@
 namespace vorlent {
 
 struct ScanRunOptions {
-    unsigned walkThreads = 1;  // 1: the sequential walk
+    // 1: the sequential walk; more: the walk on that many threads; 0: as many as suit the
+    // drive (defaultWalkThreads).
+    unsigned walkThreads = 0;
 };
 
 class ScanRun {

@@ -129,7 +129,9 @@ struct ScanBench {
     // view's calls (through onCall) at the second.
     Gate gate;
     Gate viewGate;
-    ScanRun run{model, fileSystem, drives, view, format, clock};
+    // The sequential walk: the tests follow the moments at which it counts files and folders
+    // and opens each folder.
+    ScanRun run{model, fileSystem, drives, view, format, clock, ScanRunOptions{.walkThreads = 1}};
     ScanControl control{model, run, view, format, clock};
 
     ScanBench() { addDrive('c', "/c", FreeSpaceFigures{2, 512, 512, 4096}); }
