@@ -13,6 +13,8 @@ constexpr int kCaptionLeft = 8;
 constexpr int kCaptionPadding = 2;
 // The page's distance from the page control's sides and bottom.
 constexpr int kPageInset = 4;
+// Room beside a tab's caption, as narrow as the classic tabs.
+constexpr int kTabCaptionSpace = 10;
 
 QRect captionRect(const QStyleOptionGroupBox& box) {
     if (box.text.isEmpty())
@@ -31,6 +33,13 @@ QRect frameRect(const QStyleOptionGroupBox& box) {
 }  // namespace
 
 ClassicStyle::ClassicStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+int ClassicStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
+                              const QWidget* widget) const {
+    if (metric == PM_TabBarTabHSpace)
+        return kTabCaptionSpace;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
 
 int ClassicStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                             QStyleHintReturn* returnData) const {

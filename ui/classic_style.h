@@ -1,7 +1,8 @@
 #pragma once
 // The look the windows were designed in, over Qt's Fusion style: group boxes whose frame runs
 // through the middle of the caption, and page controls whose pages keep four pixels clear of
-// the control's sides and bottom, so that every page has its designed size.
+// the control's sides and bottom, so that every page has its designed size, with tabs as
+// narrow as the classic ones, so that the main window's four page tabs fit side by side.
 
 #include <QProxyStyle>
 
@@ -11,6 +12,8 @@ class ClassicStyle : public QProxyStyle {
 public:
     ClassicStyle();
 
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
                   const QWidget* widget = nullptr,
                   QStyleHintReturn* returnData = nullptr) const override;

@@ -102,6 +102,8 @@ void TVorlentForm::buildLayout() {
 
     Timer1 = named(new QTimer(this), "Timer1");
     Timer1->setInterval(1000);
+    // A coarse timer may fire 5% early or late; the progress tick keeps its pace.
+    Timer1->setTimerType(Qt::PreciseTimer);
 
     setTabOrder(DriveSelection, Closebutton);
     setTabOrder(Closebutton, savebutton);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
@@ -158,6 +159,9 @@ TEST(WindowLayoutTest, MainWindowAsDesigned) {
         EXPECT_EQ(form.Pagelister->tabText(page), pages[page]);
         EXPECT_EQ(form.Pagelister->widget(page)->size(), QSize(267, 341)) << page;
     }
+    // All four tabs stand side by side, none scrolled out of sight.
+    const QTabBar* tabs = form.Pagelister->tabBar();
+    EXPECT_LE(tabs->sizeHint().width(), form.Pagelister->width());
     EXPECT_EQ(form.duplist->size(), QSize(267, 306));
     EXPECT_EQ(form.TopTen->size(), QSize(267, 305));
     EXPECT_EQ(form.DirTree->size(), QSize(267, 341 - 52));
