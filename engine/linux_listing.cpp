@@ -6,8 +6,10 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
@@ -154,33 +156,41 @@ std::uintptr_t threadToken() {
 // listing's descriptor whenever a thread other than the one reading the listing may change it.
 // It is held only for a few stores when a listing is made and when it ends, and for as long
 // as needed when descriptors run short.
+//
+// A listing gives up its descriptor only for the thread that reads it, or while no thread has
+// read it yet. So a thread may find every descriptor held by listings that other threads read;
+// it then waits for them to let go of some (they end, or give up their own for themselves),
+// unless every one of those threads waits as well.
 struct ListingTree {
     dev_t device = 0;
     std::mutex mutex;
     std::uint64_t nextSerial = 0;
     LinuxListing* firstHolder = nullptr;
+    std::vector<std::uintptr_t> waiting;  // threads waiting for a descriptor
 
     // Makes the listing nearest the root (the oldest of those nearest) that may give up its
     // descriptor do so: one that no thread has read yet, or one that the calling thread reads,
     // other than the one to keep. False when there is none. The mutex is held.
     bool releaseOneLocked(const LinuxListing* keep);
 
-    // Opens a folder relative to a descriptor, making listings give up theirs while the
-    // process has none left. The first opens without the mutex, the second with it held.
-    int openFolderAt(int at, const char* name, const LinuxListing* keep) {
-        int fd = openat(at, name, kFolderFlags);
-        if (fd >= 0 || !outOfDescriptors(errno))
-            return fd;
-        std::lock_guard lock(mutex);
-        return openFolderAtLocked(at, name, keep);
-    }
-    int openFolderAtLocked(int at, const char* name, const LinuxListing* keep) {
+    // Opens a folder relative to a descriptor with the mutex held, making listings give up
+    // theirs while the process has none left. When none can, -1 with starved set.
+    int openFolderAtLocked(int at, const char* name, const LinuxListing* keep, bool& starved) {
+        starved = false;
         while (true) {
             int fd = openat(at, name, kFolderFlags);
-            if (fd >= 0 || !outOfDescriptors(errno) || !releaseOneLocked(keep))
+            if (fd >= 0 || !outOfDescriptors(errno))
                 return fd;
+            if (!releaseOneLocked(keep)) {
+                starved = true;
+                return -1;
+            }
         }
     }
+
+    // Waits a moment, with the mutex let go, for a thread to let go of a descriptor; false,
+    // at once, when no listing holds one that a thread reads which does not wait itself.
+    bool waitForDescriptor(std::unique_lock<std::mutex>& lock, const LinuxListing* keep);
 };
 
 // The details of an entry read ahead when its listing gave up its descriptor.
@@ -242,19 +252,10 @@ public:
         claim();
         if (!isEntryName(name))
             return nullptr;
-        // Another thread may give this listing a descriptor back (on its way down to a folder
-        // below), but only this thread takes one away.
-        int at = fd_.load(std::memory_order_acquire);
-        if (at < 0) {
-            std::lock_guard lock(tree_->mutex);
-            if (!reacquireLocked())
-                return nullptr;
-            at = fd_.load(std::memory_order_relaxed);
-        }
         char terminated[NAME_MAX + 1];
         std::memcpy(terminated, name.data(), name.size());
         terminated[name.size()] = '\0';
-        int fd = tree_->openFolderAt(at, terminated, this);
+        const int fd = openChild(terminated);
         if (fd < 0)
             return nullptr;
         struct stat status;
@@ -299,6 +300,43 @@ private:
 
     static constexpr std::uintptr_t kUnread = 0;
     static constexpr std::uintptr_t kGivingUp = 1;
+
+    enum class Outcome { done, failed, starved };
+
+    // Opens the subfolder of that name, waiting while other threads hold every descriptor.
+    int openChild(const char* name) {
+        std::unique_lock lock(tree_->mutex, std::defer_lock);
+        while (true) {
+            // Another thread may give this listing a descriptor back (on its way down to a
+            // folder below), but only this thread takes one away.
+            int at = fd_.load(std::memory_order_acquire);
+            if (at < 0) {
+                lock.lock();
+                const Outcome outcome = reacquireLocked();
+                if (outcome == Outcome::failed)
+                    return -1;
+                if (outcome == Outcome::starved) {
+                    if (!tree_->waitForDescriptor(lock, this))
+                        return -1;
+                    lock.unlock();
+                    continue;
+                }
+                at = fd_.load(std::memory_order_relaxed);
+                lock.unlock();
+            }
+            int fd = openat(at, name, kFolderFlags);
+            if (fd >= 0 || !outOfDescriptors(errno))
+                return fd;
+            lock.lock();
+            bool starved = false;
+            fd = tree_->openFolderAtLocked(at, name, this, starved);
+            if (!starved)
+                return fd;
+            if (!tree_->waitForDescriptor(lock, this))
+                return -1;
+            lock.unlock();
+        }
+    }
 
     // The thread that calls next() or openSubfolder() reads the listing from then on. A
     // listing that is giving up its descriptor for another thread is waited for.
@@ -412,8 +450,9 @@ private:
 
     // Opens this listing's folder again, descending from the nearest listing above that holds
     // a descriptor (or from the root's path), checking every folder on the way. Every listing
-    // on the way takes the descriptor of its folder back. The mutex is held.
-    bool reacquireLocked() {
+    // on the way takes the descriptor of its folder back. The mutex is held. Starved when it
+    // found no descriptor to take; it can then be tried again from the start.
+    Outcome reacquireLocked() {
         const auto holdsDescriptor = [](const FolderLink* link) {
             return link->listing && link->listing->fd_.load(std::memory_order_relaxed) >= 0;
         };
@@ -431,12 +470,13 @@ private:
         } else {
             FolderLink* root = way.back();
             way.pop_back();
-            current = tree_->openFolderAtLocked(AT_FDCWD, root->name.c_str(), nullptr);
+            bool starved = false;
+            current = tree_->openFolderAtLocked(AT_FDCWD, root->name.c_str(), nullptr, starved);
             if (current < 0)
-                return false;
+                return starved ? Outcome::starved : Outcome::failed;
             if (!sameFolder(current, root->device, root->inode)) {
                 close(current);
-                return false;
+                return Outcome::failed;
             }
             if (root->listing) {
                 root->listing->attachLocked(current);
@@ -444,14 +484,15 @@ private:
             }
         }
         for (auto step = way.rbegin(); step != way.rend(); ++step) {
-            int next = tree_->openFolderAtLocked(current, (*step)->name.c_str(), holder);
+            bool starved = false;
+            int next = tree_->openFolderAtLocked(current, (*step)->name.c_str(), holder, starved);
             if (!holder)
                 close(current);
             if (next < 0)
-                return false;
+                return starved ? Outcome::starved : Outcome::failed;
             if (!sameFolder(next, (*step)->device, (*step)->inode)) {
                 close(next);
-                return false;
+                return Outcome::failed;
             }
             current = next;
             holder = nullptr;
@@ -462,7 +503,7 @@ private:
         }
         if (!holder)
             close(current);
-        return fd_.load(std::memory_order_relaxed) >= 0;
+        return fd_.load(std::memory_order_relaxed) >= 0 ? Outcome::done : Outcome::failed;
     }
 
     std::shared_ptr<ListingTree> tree_;
@@ -517,6 +558,27 @@ bool ListingTree::releaseOneLocked(const LinuxListing* keep) {
         nearest->endGivingUp(reader);
         return true;
     }
+}
+
+bool ListingTree::waitForDescriptor(std::unique_lock<std::mutex>& lock, const LinuxListing* keep) {
+    const std::uintptr_t self = threadToken();
+    const auto isWaiting = [this](std::uintptr_t reader) {
+        return std::find(waiting.begin(), waiting.end(), reader) != waiting.end();
+    };
+    bool someoneWillLetGo = false;
+    for (LinuxListing* holder = firstHolder; holder; holder = holder->nextHolder_) {
+        const std::uintptr_t reader = holder->reader_.load(std::memory_order_acquire);
+        if (holder != keep && reader != self && !isWaiting(reader))
+            someoneWillLetGo = true;
+    }
+    if (!someoneWillLetGo)
+        return false;
+    waiting.push_back(self);
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    lock.lock();
+    waiting.erase(std::find(waiting.begin(), waiting.end(), self));
+    return true;
 }
 
 }  // namespace

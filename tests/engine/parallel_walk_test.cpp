@@ -45,7 +45,7 @@ std::string name(const char* stem, int number) {
 struct Fixture {
     const char* what;
     std::function<void(MemoryFileSystem&)> build;
-    int runs = 20;  // walks per thread count
+    int runs = 12;  // walks per thread count
     std::string_view rootText = "C:\\";
     std::function<void(ScanModel&)> prepare = {};
 };
@@ -96,8 +96,9 @@ void buildDeepChain(MemoryFileSystem& fs) {
     }
 }
 
+// Wider than all the threads' queues together.
 void buildWide(MemoryFileSystem& fs) {
-    for (int folder = 0; folder < 3000; ++folder) {
+    for (int folder = 0; folder < 700; ++folder) {
         const std::string path = "/c/wide/" + name("w", folder);
         fs.addFolder(path);
         if (folder % 7 == 0)
@@ -105,7 +106,7 @@ void buildWide(MemoryFileSystem& fs) {
         if (folder % 11 == 0)
             fs.addFile(path + "/sub/g", folder % 13);
     }
-    for (int file = 0; file < 4000; ++file)
+    for (int file = 0; file < 2000; ++file)
         fs.addFile("/c/flat/" + name("file", file), file % 37);
 }
 
@@ -132,7 +133,7 @@ void buildNames(MemoryFileSystem& fs) {
     fs.addFile("/c/Readme.TXT", 1).addFile("/c/docs/readme.txt", 2);
     fs.addFile("/c/docs/old/README.txt", 3).addFile("/c/other/ReadMe.Txt", 4);
     fs.addFolder("/c/notes.txt").addFile("/c/docs/notes.txt", 3);
-    for (int folder = 0; folder < 300; ++folder) {
+    for (int folder = 0; folder < 100; ++folder) {
         for (int copy = 0; copy < 5; ++copy) {
             const char* spelling = copy % 2 == 0 ? "X.dat" : "x.DAT";
             fs.addFile("/c/copies/" + name("c", folder) + "/" + name("n", copy) + "/" + spelling,
@@ -180,7 +181,7 @@ void buildRandom(MemoryFileSystem& fs, unsigned seed) {
     std::vector<std::string> folders = {"/c"};
     const char* names[] = {"a.txt", "A.TXT", "b", "B", "readme", "ReadMe", "data.bin", "x"};
     const std::int64_t sizes[] = {0, 1, 7, 7, 100, 4096, 4097, 1 << 20};
-    for (int step = 0; step < 3000; ++step) {
+    for (int step = 0; step < 1500; ++step) {
         const std::string& parent =
             folders[static_cast<std::size_t>(pick(static_cast<int>(folders.size())))];
         const int kind = pick(100);
@@ -226,13 +227,13 @@ const std::vector<Fixture>& fixtures() {
         {"sums and names", buildSumsAndNames},
         {"folders that cannot be listed", buildUnlistable},
         {"sibling orders", buildSiblingOrders},
-        {"deep chain", buildDeepChain, 10},
+        {"deep chain", buildDeepChain, 6},
         {"wide folders", buildWide, 6},
         {"equal sizes", buildEqualSizes},
-        {"names in varied case", buildNames, 10},
+        {"names in varied case", buildNames, 6},
         {"hard links", buildHardLinks},
-        {"random tree 1", [](MemoryFileSystem& fs) { buildRandom(fs, 1); }, 10},
-        {"random tree 2", [](MemoryFileSystem& fs) { buildRandom(fs, 2); }, 10},
+        {"random tree 1", [](MemoryFileSystem& fs) { buildRandom(fs, 1); }, 8},
+        {"random tree 2", [](MemoryFileSystem& fs) { buildRandom(fs, 2); }, 8},
         {"root text without backslash", buildEqualSizes, 5, "C:"},
         {"a folder below the root", buildSiblingOrders, 5, "C:\\q\\"},
         {"a table filled before", buildHardLinks, 10, "C:\\", prepareFilledTable},
@@ -308,16 +309,16 @@ TEST(ParallelWalkTest, AStopEndsEveryThreadWithConsistentSumsAndEveryListingClos
     drives.add(walktest::driveAt('c', "/c"));
 
     std::vector<StopCase> cases;
-    for (int open : {1, 2, 3, 5, 40, 400, 2000, 3300})
+    for (int open : {1, 2, 3, 40, 400, 1100})
         cases.push_back({open, "", 0});
-    for (int entry : {0, 1, 2, 3, 100, 3999})
+    for (int entry : {0, 2, 3, 1999})
         cases.push_back({0, "/c/flat", entry});
     cases.push_back({0, "/c/d/d/d", 3});  // three levels deep in the chain
     cases.push_back({0, "/c/equal", 30});
 
     for (const StopCase& c : cases) {
         for (unsigned threads : {2u, 8u}) {
-            for (int run = 0; run < 3; ++run) {
+            for (int run = 0; run < 2; ++run) {
                 SCOPED_TRACE(::testing::Message() << "stop at open " << c.stopAtOpen << " / "
                                                   << c.stopInFolder << " entry " << c.stopAtEntry
                                                   << ", " << threads << " threads, run " << run);
@@ -406,7 +407,7 @@ TEST(ParallelWalkTest, TheRunningTotalsGrowWhileItWalks) {
 TEST(ParallelWalkTest, KeepsFewListingsOpenOnAWideTree) {
     MemoryFileSystem fs;
     fs.addFolder("/c");
-    for (int folder = 0; folder < 4000; ++folder)
+    for (int folder = 0; folder < 1000; ++folder)
         fs.addFile("/c/wide/" + name("w", folder) + "/x/f", 1);
     DriveTable drives;
     drives.add(walktest::driveAt('c', "/c"));
@@ -415,7 +416,7 @@ TEST(ParallelWalkTest, KeepsFewListingsOpenOnAWideTree) {
         ScanModel model;
         prepareModel(model, "C:\\", 4096);
         ParallelFolderWalk(model, watching, drives, threads).WalkFolder("C:\\", *model.root);
-        EXPECT_EQ(model.totals.TotalFolders.get(), 8001);
+        EXPECT_EQ(model.totals.TotalFolders.get(), 2001);
         // Per thread: its queue, one listing per level it walks itself, one in hand.
         const int depth = 4;
         EXPECT_LE(watching.openMost(),

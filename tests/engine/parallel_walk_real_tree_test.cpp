@@ -1,0 +1,192 @@
+// The walk on several threads on real directory trees made for each test: the model the
+// sequential walk leaves, over many runs, and still when descriptors run short.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/linux_file_system.h"
+#include "tests/engine/parallel_walk_fixtures.h"
+#include "tests/engine/walk_fixtures.h"
+
+namespace vorlent {
+namespace {
+
+namespace fs = std::filesystem;
+using paralleltest::walkToText;
+
+// A folder below /tmp, removed with everything in it (and unmounted below it) at the end.
+class RealTree {
+public:
+    RealTree() {
+        char pattern[] = "/tmp/vorlent-parallel-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        top_ = made ? made : "";
+        drives_.add(walktest::driveAt('t', top_));
+    }
+    ~RealTree() {
+        for (auto mount = mounts_.rbegin(); mount != mounts_.rend(); ++mount)
+            umount2(mount->c_str(), MNT_DETACH);
+        std::error_code error;
+        fs::remove_all(top_, error);
+    }
+    RealTree(const RealTree&) = delete;
+    RealTree& operator=(const RealTree&) = delete;
+
+    bool made() const { return !top_.empty(); }
+    const DriveTable& drives() const { return drives_; }
+    std::string path(const std::string& relative) const { return top_ + "/" + relative; }
+
+    void folder(const std::string& relative) const { fs::create_directories(path(relative)); }
+    // A sparse file of that size.
+    void file(const std::string& relative, std::uintmax_t size) const {
+        fs::create_directories(fs::path(path(relative)).parent_path());
+        std::ofstream(path(relative), std::ios::binary).close();
+        fs::resize_file(path(relative), size);
+    }
+    void hardLink(const std::string& existing, const std::string& relative) const {
+        fs::create_directories(fs::path(path(relative)).parent_path());
+        fs::create_hard_link(path(existing), path(relative));
+    }
+    void symbolicLink(const std::string& target, const std::string& relative) const {
+        fs::create_symlink(target, path(relative));
+    }
+    void fifo(const std::string& relative) const { mkfifo(path(relative).c_str(), 0644); }
+    // Mounts a small memory volume on a folder; false when this process may not mount.
+    bool mountMemoryVolume(const std::string& relative) {
+        folder(relative);
+        if (mount("tmpfs", path(relative).c_str(), "tmpfs", 0, "size=1m") != 0)
+            return false;
+        mounts_.push_back(path(relative));
+        return true;
+    }
+
+private:
+    std::string top_;
+    DriveTable drives_;
+    std::vector<std::string> mounts_;
+};
+
+std::string number(const char* stem, int n) {
+    return stem + std::to_string(n);
+}
+
+// Deep chains, wide flat folders, many equal sizes, names repeated in varied case, empty
+// folders, hard links across folders, links (one pointing at its own folder), a fifo, and a
+// folder of another volume, which cannot be listed.
+void buildEveryKind(RealTree& tree) {
+    std::string chain = "chain";
+    for (int level = 0; level < 120; ++level) {
+        tree.file(chain + "/f", static_cast<std::uintmax_t>(level) * 1000);
+        chain += "/d";
+    }
+    for (int folder = 0; folder < 600; ++folder) {
+        const std::string wide = "wide/" + number("w", folder);
+        tree.folder(wide);
+        if (folder % 3 == 0)
+            tree.file(wide + "/" + (folder % 2 ? "Readme.TXT" : "readme.txt"), 4096);
+    }
+    for (int file = 0; file < 1500; ++file)
+        tree.file("flat/" + number("f", file), file % 50);
+    for (int top = 0; top < 6; ++top) {
+        for (int file = 0; file < 6; ++file)
+            tree.file(
+                number("equal", top) + "/" + number("sub", file % 2) + "/" + number("e", file),
+                777);
+        tree.file(number("equal", top) + "/zero", 0);
+    }
+    for (int folder = 0; folder < 20; ++folder)
+        tree.folder("empties/" + number("e", folder) + "/inner");
+    tree.file("links/original", 123456);
+    tree.hardLink("links/original", "a-early/copy");
+    tree.hardLink("links/original", "wide/w5/copy");
+    tree.hardLink("links/original", "zz-late/COPY");
+    tree.file("links/small", 5);
+    tree.hardLink("links/small", "flat/small-link");
+    tree.symbolicLink(".", "links/self");
+    tree.symbolicLink("../chain", "links/up");
+    tree.fifo("links/pipe");
+    tree.mountMemoryVolume("mounted");  // where mounting is allowed
+    tree.file("mounted/on-other-volume", 999);
+}
+
+TEST(ParallelRealTreeTest, GivesTheSequentialWalksModelOnARealTree) {
+    RealTree tree;
+    ASSERT_TRUE(tree.made());
+    buildEveryKind(tree);
+    LinuxFileSystem fileSystem;
+    const std::string expected = walkToText(fileSystem, tree.drives(), "T:\\", 0);
+    ASSERT_EQ(expected.find("inconsistent"), std::string::npos) << expected;
+    ASSERT_NE(expected.find("duplicate readme.txt x200"), std::string::npos) << expected;
+    for (unsigned threads : {1u, 2u, 8u}) {
+        for (int run = 0; run < 15; ++run) {
+            ASSERT_EQ(walkToText(fileSystem, tree.drives(), "T:\\", threads), expected)
+                << threads << " threads, run " << run;
+        }
+    }
+}
+
+int openDescriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// The status of a check run in a child process, where the descriptor limit can be lowered for
+// good without touching the tests that follow.
+int inChild(const std::function<int()>& check) {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(check());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(ParallelRealTreeTest, WalksInFullWhenDescriptorsRunShort) {
+    // Each thread's queue holds open listings, and a deep chain walked where queues are full
+    // holds one per level: far more than 48 descriptors, which listings then give up.
+    RealTree tree;
+    ASSERT_TRUE(tree.made());
+    for (int folder = 0; folder < 300; ++folder)
+        tree.file("wide/" + number("w", folder) + "/inner/f", static_cast<std::uintmax_t>(folder));
+    std::string chain = "wide/w7";
+    for (int level = 0; level < 150; ++level) {
+        chain += "/d";
+        tree.file(chain + "/g", 1);
+    }
+    LinuxFileSystem unlimited;
+    const std::string expected = walkToText(unlimited, tree.drives(), "T:\\", 0);
+    const int status = inChild([&] {
+        const rlimit few{48, 48};
+        if (setrlimit(RLIMIT_NOFILE, &few) != 0)
+            return 77;
+        LinuxFileSystem fileSystem;
+        const int descriptorsBefore = openDescriptors();
+        for (int run = 0; run < 5; ++run) {
+            if (walkToText(fileSystem, tree.drives(), "T:\\", 8) != expected)
+                return 1;
+            if (walkToText(fileSystem, tree.drives(), "T:\\", 2) != expected)
+                return 2;
+        }
+        return openDescriptors() == descriptorsBefore ? 0 : 3;
+    });
+    if (status == 77)
+        GTEST_SKIP() << "cannot lower the descriptor limit";
+    EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace vorlent
