@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Runs the scan benchmark beside du, ncdu and gdu on one generated tree, warm cache, several
-# rounds in turn, and prints each tool's median wall time and peak memory with the ratios.
+# Runs the scan benchmark beside gdu, du and ncdu on one generated tree, several rounds in
+# turn, first with a warm cache and then, where the caches can be dropped, with a cold one;
+# prints each tool's median wall time and peak memory with the ratios, and the load average
+# at every round (other work on the machine moves the figures).
 #
-#   bench/compare.sh [--files N] [--folders M] [--seed S] [--rounds R] [--threads T]
-#                    [--tree-root DIR] [--build-dir DIR] [--tools "scan_bench du ncdu gdu"]
+#   bench/compare.sh [--files N] [--folders M] [--seed S] [--rounds R] [--threads T|auto]
+#                    [--cold-rounds C] [--tree-root DIR] [--build-dir DIR]
+#                    [--tools "scan_bench gdu du ncdu"] [--cold-tools "scan_bench gdu"]
 #
 # The tree is made once and kept under the tree root (default /tmp/vorlent-bench), named by
 # its parameters and the generator's checksum, so later runs reuse it. Remove it by hand.
+# Cold rounds write 3 to /proc/sys/vm/drop_caches before every run (root only); they are
+# left out where that file cannot be written, or with --cold-rounds 0.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -14,20 +19,24 @@ files=1000000
 folders=100000
 seed=1
 rounds=5
-threads=1
+cold_rounds=3
+threads=auto
 tree_root=/tmp/vorlent-bench
 build_dir=$repo/build-bench
-tools="scan_bench du ncdu gdu"
+tools="scan_bench gdu du ncdu"
+cold_tools="scan_bench gdu"
 while [ $# -gt 0 ]; do
   case $1 in
     --files) files=$2; shift 2 ;;
     --folders) folders=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
+    --cold-rounds) cold_rounds=$2; shift 2 ;;
     --threads) threads=$2; shift 2 ;;
     --tree-root) tree_root=$2; shift 2 ;;
     --build-dir) build_dir=$2; shift 2 ;;
     --tools) tools=$2; shift 2 ;;
+    --cold-tools) cold_tools=$2; shift 2 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
@@ -57,6 +66,7 @@ if [ ! -f "$tree.expected" ]; then
 fi
 echo "== tree $tree"
 sed 's/^/   /' "$tree.expected"
+echo "== $(nproc) cores; scan_bench walks with --threads $threads"
 
 # One run of a tool: prints "seconds peak_kib" (peak "-" when GNU time is missing).
 measure() {
@@ -85,55 +95,83 @@ run_tool() {
   esac
 }
 
-echo "== warming the cache"
-for tool in $tools; do run_tool "$tool" "$work/warm" >/dev/null; done
+drop_caches() {
+  sync
+  echo 3 >/proc/sys/vm/drop_caches
+}
 
-echo "== $rounds rounds, tools in turn (order reversed every other round)"
-read -r -a tool_list <<<"$tools"
-for round in $(seq 1 "$rounds"); do
-  order=("${tool_list[@]}")
-  if [ $((round % 2)) -eq 0 ]; then
-    order=()
-    for ((i = ${#tool_list[@]} - 1; i >= 0; i--)); do order+=("${tool_list[$i]}"); done
-  fi
-  line="   round $round:"
-  for tool in "${order[@]}"; do
-    result=$(run_tool "$tool" "$work/out")
-    echo "$result" >>"$work/$tool.runs"
-    if [ "$tool" = scan_bench ]; then
-      grep '^seconds:' "$work/out" | awk '{print $2}' >>"$work/walk.runs"
-      cp "$work/out" "$work/scan_bench.last"
-    fi
-    line="$line $tool ${result%% *}s"
-  done
-  echo "$line"
-done
+load_average() {
+  cut -d' ' -f1 /proc/loadavg
+}
 
 median() { sort -g | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-echo "== scan_bench figures (last round)"
-sed 's/^/   /' "$work/scan_bench.last"
-for key in files folders bytes; do
-  got=$(awk -v k="$key:" '$1 == k {print $2}' "$work/scan_bench.last")
-  want=$(awk -v k="$key:" '$1 == k {print $2}' "$tree.expected")
-  if [ "$got" != "$want" ]; then echo "   MISMATCH: $key $got, the generator made $want"; fi
-done
-
-echo "== medians over $rounds rounds (wall time of the whole process, peak resident memory)"
-declare -A wall
-for tool in $tools; do
-  wall[$tool]=$(cut -d' ' -f1 "$work/$tool.runs" | median)
-  peak=$(cut -d' ' -f2 "$work/$tool.runs" | grep -v -- - | median || true)
-  if [ -n "$peak" ]; then peak=$(awk -v k="$peak" 'BEGIN {printf "%.1f MiB", k / 1024}'); else peak=n/a; fi
-  printf '   %-10s %8.2f s   %s\n' "$tool" "${wall[$tool]}" "$peak"
-done
-printf '   %-10s %8.2f s   (the walk alone, as scan_bench measures it)\n' walk "$(median <"$work/walk.runs")"
-
-if [[ " $tools " == *" scan_bench "* ]]; then
-  echo "== ratios: scan_bench wall time / other tool's"
-  for tool in $tools; do
-    [ "$tool" = scan_bench ] && continue
-    awk -v a="${wall[scan_bench]}" -v b="${wall[$tool]}" -v t="$tool" \
-      'BEGIN {printf "   vs %-6s %.2f\n", t, a / b}'
+# Runs the rounds of one kind (warm or cold) and prints the medians and ratios.
+run_rounds() {
+  local kind=$1 count=$2 tool_names=$3
+  local -a tool_list order
+  read -r -a tool_list <<<"$tool_names"
+  echo "== $kind cache: $count rounds, tools in turn (order reversed every other round)"
+  for round in $(seq 1 "$count"); do
+    order=("${tool_list[@]}")
+    if [ $((round % 2)) -eq 0 ]; then
+      order=()
+      for ((i = ${#tool_list[@]} - 1; i >= 0; i--)); do order+=("${tool_list[$i]}"); done
+    fi
+    local line="   round $round (load $(load_average)):"
+    for tool in "${order[@]}"; do
+      [ "$kind" = cold ] && drop_caches
+      result=$(run_tool "$tool" "$work/out")
+      echo "$result" >>"$work/$kind.$tool.runs"
+      if [ "$tool" = scan_bench ]; then
+        grep '^seconds:' "$work/out" | awk '{print $2}' >>"$work/$kind.walk.runs"
+        cp "$work/out" "$work/scan_bench.last"
+      fi
+      line="$line $tool ${result%% *}s"
+    done
+    echo "$line (load $(load_average))"
   done
+
+  echo "== $kind cache: medians over $count rounds (wall time of the whole process, peak resident memory)"
+  declare -A wall
+  for tool in "${tool_list[@]}"; do
+    wall[$tool]=$(cut -d' ' -f1 "$work/$kind.$tool.runs" | median)
+    peak=$(cut -d' ' -f2 "$work/$kind.$tool.runs" | grep -v -- - | median || true)
+    if [ -n "$peak" ]; then peak=$(awk -v k="$peak" 'BEGIN {printf "%.1f MiB", k / 1024}'); else peak=n/a; fi
+    printf '   %-10s %8.2f s   %s\n' "$tool" "${wall[$tool]}" "$peak"
+  done
+  if [ -f "$work/$kind.walk.runs" ]; then
+    printf '   %-10s %8.2f s   (the walk alone, as scan_bench measures it)\n' walk \
+      "$(median <"$work/$kind.walk.runs")"
+  fi
+  if [[ " $tool_names " == *" scan_bench "* ]]; then
+    echo "== $kind cache: ratios, scan_bench wall time / other tool's"
+    for tool in "${tool_list[@]}"; do
+      [ "$tool" = scan_bench ] && continue
+      awk -v a="${wall[scan_bench]}" -v b="${wall[$tool]}" -v t="$tool" \
+        'BEGIN {printf "   vs %-6s %.2f\n", t, a / b}'
+    done
+  fi
+}
+
+echo "== warming the cache"
+for tool in $tools; do run_tool "$tool" "$work/warm" >/dev/null; done
+run_rounds warm "$rounds" "$tools"
+
+if [ -f "$work/scan_bench.last" ]; then
+  echo "== scan_bench figures (last warm round)"
+  sed 's/^/   /' "$work/scan_bench.last"
+  for key in files folders bytes; do
+    got=$(awk -v k="$key:" '$1 == k {print $2}' "$work/scan_bench.last")
+    want=$(awk -v k="$key:" '$1 == k {print $2}' "$tree.expected")
+    if [ "$got" != "$want" ]; then echo "   MISMATCH: $key $got, the generator made $want"; fi
+  done
+fi
+
+if [ "$cold_rounds" -gt 0 ]; then
+  if [ -w /proc/sys/vm/drop_caches ]; then
+    run_rounds cold "$cold_rounds" "$cold_tools"
+  else
+    echo "== cold cache: left out (/proc/sys/vm/drop_caches cannot be written; run as root)"
+  fi
 fi

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -152,28 +153,57 @@ std::uintptr_t threadToken() {
 // device is not listed.
 //
 // Listings of one tree may be used on several threads at once, each listing by one thread at
-// a time. The mutex guards what they share: the list of holders, the links' listings, and a
+// a time. Mutexes guard what they share: the lists of holders, the links' listings, and a
 // listing's descriptor whenever a thread other than the one reading the listing may change it.
-// It is held only for a few stores when a listing is made and when it ends, and for as long
-// as needed when descriptors run short.
+// The holders are spread over shards, each with its mutex, so that listings made and ended on
+// several threads at once seldom meet; a listing takes its shard's mutex for a few stores
+// when it is made and when it ends. What needs every holder (descriptors running short) takes
+// every shard's mutex, as everything() does.
 //
 // A listing gives up its descriptor only for the thread that reads it, or while no thread has
 // read it yet. So a thread may find every descriptor held by listings that other threads read;
 // it then waits for them to let go of some (they end, or give up their own for themselves),
 // unless every one of those threads waits as well.
 struct ListingTree {
-    dev_t device = 0;
-    std::mutex mutex;
-    std::uint64_t nextSerial = 0;
-    LinuxListing* firstHolder = nullptr;
-    std::vector<std::uintptr_t> waiting;  // threads waiting for a descriptor
+    static constexpr std::size_t kShards = 16;
+    struct alignas(64) Shard {
+        std::mutex mutex;
+        LinuxListing* firstHolder = nullptr;
+        std::uint64_t nextSerial = 0;
+    };
 
-    // Makes the listing nearest the root (the oldest of those nearest) that may give up its
-    // descriptor do so: one that no thread has read yet, or one that the calling thread reads,
-    // other than the one to keep. False when there is none. The mutex is held.
+    // Every shard's mutex at once, as one lockable.
+    class Everything {
+    public:
+        explicit Everything(ListingTree& tree) : tree_(tree) {}
+        void lock() {
+            for (Shard& shard : tree_.shards)
+                shard.mutex.lock();
+        }
+        void unlock() {
+            for (auto shard = tree_.shards.rbegin(); shard != tree_.shards.rend(); ++shard)
+                shard->mutex.unlock();
+        }
+
+    private:
+        ListingTree& tree_;
+    };
+
+    dev_t device = 0;
+    std::array<Shard, kShards> shards;
+    Everything everything{*this};
+    std::vector<std::uintptr_t> waiting;  // threads waiting for a descriptor, under everything
+
+    // Visits every listing that holds a descriptor; everything is locked.
+    template <typename Visit>
+    void forEachHolder(Visit&& visit);
+
+    // Makes the listing nearest the root that may give up its descriptor do so: one that no
+    // thread has read yet, or one that the calling thread reads, other than the one to keep.
+    // False when there is none. Everything is locked.
     bool releaseOneLocked(const LinuxListing* keep);
 
-    // Opens a folder relative to a descriptor with the mutex held, making listings give up
+    // Opens a folder relative to a descriptor with everything locked, making listings give up
     // theirs while the process has none left. When none can, -1 with starved set.
     int openFolderAtLocked(int at, const char* name, const LinuxListing* keep, bool& starved) {
         starved = false;
@@ -188,9 +218,10 @@ struct ListingTree {
         }
     }
 
-    // Waits a moment, with the mutex let go, for a thread to let go of a descriptor; false,
-    // at once, when no listing holds one that a thread reads which does not wait itself.
-    bool waitForDescriptor(std::unique_lock<std::mutex>& lock, const LinuxListing* keep);
+    // Waits a moment, with everything unlocked, for a thread to let go of a descriptor;
+    // false, at once, when no listing holds one that a thread reads which does not wait
+    // itself.
+    bool waitForDescriptor(std::unique_lock<Everything>& lock, const LinuxListing* keep);
 };
 
 // The details of an entry read ahead when its listing gave up its descriptor.
@@ -208,8 +239,10 @@ public:
           link_(std::move(link)),
           depth_(depth),
           pattern_(pattern),
-          admitsEverything_(admitsEveryName(pattern)) {
-        std::lock_guard lock(tree_->mutex);
+          admitsEverything_(admitsEveryName(pattern)),
+          shard_(tree_->shards[(reinterpret_cast<std::uintptr_t>(this) / sizeof(LinuxListing)) %
+                               ListingTree::kShards]) {
+        std::lock_guard lock(shard_.mutex);
         link_->listing = this;
         attachLocked(fd);
     }
@@ -217,7 +250,7 @@ public:
     ~LinuxListing() override {
         int fd;
         {
-            std::lock_guard lock(tree_->mutex);
+            std::lock_guard lock(shard_.mutex);
             fd = detachDescriptorLocked();
             link_->listing = nullptr;
         }
@@ -273,7 +306,7 @@ public:
 
     // Reads the rest of the folder into memory and closes the descriptor. The buffer of the
     // last read stays until the next call of next(), since the caller may still hold a name in
-    // it. The mutex is held.
+    // it. Everything is locked.
     void detachLocked() {
         const int fd = fd_.load(std::memory_order_relaxed);
         if (fd < 0)
@@ -305,7 +338,7 @@ private:
 
     // Opens the subfolder of that name, waiting while other threads hold every descriptor.
     int openChild(const char* name) {
-        std::unique_lock lock(tree_->mutex, std::defer_lock);
+        std::unique_lock lock(tree_->everything, std::defer_lock);
         while (true) {
             // Another thread may give this listing a descriptor back (on its way down to a
             // folder below), but only this thread takes one away.
@@ -369,17 +402,19 @@ private:
     }
     void endGivingUp(std::uintptr_t reader) { reader_.store(reader, std::memory_order_release); }
 
+    // The shard's mutex is held.
     void attachLocked(int fd) {
         fd_.store(fd, std::memory_order_release);
-        serial_ = tree_->nextSerial++;
+        serial_ = shard_.nextSerial++;
         previousHolder_ = nullptr;
-        nextHolder_ = tree_->firstHolder;
+        nextHolder_ = shard_.firstHolder;
         if (nextHolder_)
             nextHolder_->previousHolder_ = this;
-        tree_->firstHolder = this;
+        shard_.firstHolder = this;
     }
 
     // Takes the descriptor out of the listing and the list of holders; the caller closes it.
+    // The shard's mutex is held.
     int detachDescriptorLocked() {
         const int fd = fd_.load(std::memory_order_relaxed);
         if (fd < 0)
@@ -388,7 +423,7 @@ private:
         if (previousHolder_) {
             previousHolder_->nextHolder_ = nextHolder_;
         } else {
-            tree_->firstHolder = nextHolder_;
+            shard_.firstHolder = nextHolder_;
         }
         if (nextHolder_)
             nextHolder_->previousHolder_ = previousHolder_;
@@ -450,7 +485,7 @@ private:
 
     // Opens this listing's folder again, descending from the nearest listing above that holds
     // a descriptor (or from the root's path), checking every folder on the way. Every listing
-    // on the way takes the descriptor of its folder back. The mutex is held. Starved when it
+    // on the way takes the descriptor of its folder back. Everything is locked. Starved when it
     // found no descriptor to take; it can then be tried again from the start.
     Outcome reacquireLocked() {
         const auto holdsDescriptor = [](const FolderLink* link) {
@@ -516,7 +551,9 @@ private:
     std::atomic<int> fd_{-1};
     // The thread that reads the listing (threadToken), kUnread, or kGivingUp.
     std::atomic<std::uintptr_t> reader_{kUnread};
-    // Place among the holders of a descriptor (under the mutex).
+    // Place among the holders of a descriptor, under the shard's mutex; the serial orders the
+    // listings of one shard and depth by age.
+    ListingTree::Shard& shard_;
     std::uint64_t serial_ = 0;
     LinuxListing* previousHolder_ = nullptr;
     LinuxListing* nextHolder_ = nullptr;
@@ -535,19 +572,27 @@ private:
     std::size_t spillPosition_ = 0;
 };
 
+template <typename Visit>
+void ListingTree::forEachHolder(Visit&& visit) {
+    for (Shard& shard : shards) {
+        for (LinuxListing* holder = shard.firstHolder; holder; holder = holder->nextHolder_)
+            visit(*holder);
+    }
+}
+
 bool ListingTree::releaseOneLocked(const LinuxListing* keep) {
     const std::uintptr_t self = threadToken();
     while (true) {
         LinuxListing* nearest = nullptr;
-        for (LinuxListing* holder = firstHolder; holder; holder = holder->nextHolder_) {
-            const std::uintptr_t reader = holder->reader_.load(std::memory_order_acquire);
-            if (holder == keep || (reader != LinuxListing::kUnread && reader != self))
-                continue;
-            if (!nearest || std::tie(holder->depth_, holder->serial_) <
+        forEachHolder([&](LinuxListing& holder) {
+            const std::uintptr_t reader = holder.reader_.load(std::memory_order_acquire);
+            if (&holder == keep || (reader != LinuxListing::kUnread && reader != self))
+                return;
+            if (!nearest || std::tie(holder.depth_, holder.serial_) <
                                 std::tie(nearest->depth_, nearest->serial_)) {
-                nearest = holder;
+                nearest = &holder;
             }
-        }
+        });
         if (!nearest)
             return false;
         // A thread may have begun to read it meanwhile; then the search starts again.
@@ -560,17 +605,17 @@ bool ListingTree::releaseOneLocked(const LinuxListing* keep) {
     }
 }
 
-bool ListingTree::waitForDescriptor(std::unique_lock<std::mutex>& lock, const LinuxListing* keep) {
+bool ListingTree::waitForDescriptor(std::unique_lock<Everything>& lock, const LinuxListing* keep) {
     const std::uintptr_t self = threadToken();
     const auto isWaiting = [this](std::uintptr_t reader) {
         return std::find(waiting.begin(), waiting.end(), reader) != waiting.end();
     };
     bool someoneWillLetGo = false;
-    for (LinuxListing* holder = firstHolder; holder; holder = holder->nextHolder_) {
-        const std::uintptr_t reader = holder->reader_.load(std::memory_order_acquire);
-        if (holder != keep && reader != self && !isWaiting(reader))
+    forEachHolder([&](const LinuxListing& holder) {
+        const std::uintptr_t reader = holder.reader_.load(std::memory_order_acquire);
+        if (&holder != keep && reader != self && !isWaiting(reader))
             someoneWillLetGo = true;
-    }
+    });
     if (!someoneWillLetGo)
         return false;
     waiting.push_back(self);

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/file_system.h"
 #include "engine/scan_model.h"
 
 namespace vorlent {
@@ -30,6 +31,9 @@ struct WalkedFolder {
     // the listing and every subfolder are done (see ParallelFolderWalk).
     std::atomic<std::int64_t> pending{0};
     bool reorderChildren = false;  // the hard links' late bytes changed a child's total
+    // Its listing, opened by the thread that listed the parent, while the folder waits in a
+    // queue.
+    std::unique_ptr<DirectoryListing> listing;
 };
 
 // The place of an entry: its folder and its place in the folder's listing.

@@ -1,7 +1,6 @@
 #include "engine/walk_pool.h"
 
 #include <thread>
-#include <utility>
 
 namespace vorlent {
 
@@ -12,6 +11,10 @@ namespace {
 // the tree has narrowed to a chain.
 constexpr int kSearchRounds = 64;
 
+std::size_t slotOf(std::int64_t index) {
+    return static_cast<std::size_t>(index) & (WalkPool::kQueueLength - 1);
+}
+
 }  // namespace
 
 WalkPool::WalkPool(std::size_t threads) {
@@ -20,16 +23,14 @@ WalkPool::WalkPool(std::size_t threads) {
         queues_.push_back(std::make_unique<Queue>());
 }
 
-bool WalkPool::push(std::size_t thread, WalkTask& task) {
+bool WalkPool::push(std::size_t thread, WalkedFolder* folder) {
     Queue& queue = *queues_[thread];
-    {
-        std::lock_guard lock(queue.mutex);
-        const std::size_t count = queue.count.load(std::memory_order_relaxed);
-        if (count == kQueueLength)
-            return false;
-        queue.tasks[(queue.first + count) % kQueueLength] = std::move(task);
-        queue.count.store(count + 1);
-    }
+    const std::int64_t bottom = queue.bottom.load(std::memory_order_relaxed);
+    const std::int64_t top = queue.top.load(std::memory_order_acquire);
+    if (bottom - top >= static_cast<std::int64_t>(kQueueLength))
+        return false;
+    queue.slots[slotOf(bottom)].store(folder, std::memory_order_relaxed);
+    queue.bottom.store(bottom + 1);
     // A thread that stops searching first counts itself among the sleepers and then looks
     // once more, so it either finds this folder or is seen here. While some thread searches,
     // it will find the folder; none needs waking.
@@ -40,52 +41,62 @@ bool WalkPool::push(std::size_t thread, WalkTask& task) {
     return true;
 }
 
-bool WalkPool::popNewest(Queue& queue, WalkTask& task) {
-    std::lock_guard lock(queue.mutex);
-    const std::size_t count = queue.count.load(std::memory_order_relaxed);
-    if (count == 0)
-        return false;
-    task = std::move(queue.tasks[(queue.first + count - 1) % kQueueLength]);
-    queue.count.store(count - 1);
-    return true;
+WalkedFolder* WalkPool::takeNewest(Queue& queue) {
+    const std::int64_t bottom = queue.bottom.load(std::memory_order_relaxed) - 1;
+    queue.bottom.store(bottom);
+    std::int64_t top = queue.top.load();
+    if (top > bottom) {
+        queue.bottom.store(bottom + 1, std::memory_order_relaxed);
+        return nullptr;
+    }
+    WalkedFolder* folder = queue.slots[slotOf(bottom)].load(std::memory_order_relaxed);
+    if (top == bottom) {
+        // The last one: another thread may be taking it from the other end.
+        const bool taken = queue.top.compare_exchange_strong(top, top + 1);
+        queue.bottom.store(bottom + 1, std::memory_order_relaxed);
+        return taken ? folder : nullptr;
+    }
+    return folder;
 }
 
-bool WalkPool::popOldest(Queue& queue, WalkTask& task) {
-    std::lock_guard lock(queue.mutex);
-    const std::size_t count = queue.count.load(std::memory_order_relaxed);
-    if (count == 0)
-        return false;
-    task = std::move(queue.tasks[queue.first]);
-    queue.first = (queue.first + 1) % kQueueLength;
-    queue.count.store(count - 1);
-    return true;
+WalkedFolder* WalkPool::takeOldest(Queue& queue) {
+    std::int64_t top = queue.top.load();
+    const std::int64_t bottom = queue.bottom.load();
+    if (top >= bottom)
+        return nullptr;
+    WalkedFolder* folder = queue.slots[slotOf(top)].load(std::memory_order_relaxed);
+    // Lost to the owner or another thread: the folder is theirs.
+    if (!queue.top.compare_exchange_strong(top, top + 1))
+        return nullptr;
+    return folder;
 }
 
-bool WalkPool::take(std::size_t thread, WalkTask& task) {
-    if (popNewest(*queues_[thread], task))
-        return true;
+WalkedFolder* WalkPool::take(std::size_t thread) {
+    if (WalkedFolder* folder = takeNewest(*queues_[thread]))
+        return folder;
     const std::size_t threads = queues_.size();
     for (std::size_t step = 1; step < threads; ++step) {
         Queue& other = *queues_[(thread + step) % threads];
-        // An empty queue is passed over without taking its lock.
-        if (other.count.load() != 0 && popOldest(other, task))
-            return true;
+        if (other.bottom.load() - other.top.load() <= 0)
+            continue;
+        if (WalkedFolder* folder = takeOldest(other))
+            return folder;
     }
-    return false;
+    return nullptr;
 }
 
-bool WalkPool::next(std::size_t thread, WalkTask& task) {
-    if (take(thread, task))
-        return true;
+WalkedFolder* WalkPool::next(std::size_t thread) {
+    if (WalkedFolder* folder = take(thread))
+        return folder;
     searching_.fetch_add(1);
     for (int round = 0;; ++round) {
         if (finished_.load()) {
             searching_.fetch_sub(1);
-            return false;
+            return nullptr;
         }
-        if (take(thread, task)) {
+        if (WalkedFolder* folder = take(thread)) {
             searching_.fetch_sub(1);
-            return true;
+            return folder;
         }
         if (round < kSearchRounds) {
             std::this_thread::yield();
@@ -94,12 +105,12 @@ bool WalkPool::next(std::size_t thread, WalkTask& task) {
         sleepers_.fetch_add(1);
         searching_.fetch_sub(1);
         const std::uint32_t seen = wakeCount_.load();
-        const bool found = !finished_.load() && take(thread, task);
+        WalkedFolder* found = finished_.load() ? nullptr : take(thread);
         if (!found && !finished_.load())
             wakeCount_.wait(seen);
         sleepers_.fetch_sub(1);
         if (found)
-            return true;
+            return found;
         searching_.fetch_add(1);
         round = 0;
     }

@@ -4,25 +4,21 @@
 // the oldest of another's (the largest parts of the tree wait at the old end); an idle thread
 // sleeps until a folder is queued or the walk is over. A thread whose queue is full walks the
 // folder itself, so the queues never grow with the tree.
+//
+// The queues take no lock: the owner puts and takes at one end, the others take at the other
+// end, and only the last folder of a queue is contended for, with a compare-and-swap (the
+// work-stealing queue of Chase and Lev, of a fixed length).
 
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
-#include "engine/file_system.h"
 #include "engine/walk_order.h"
 
 namespace vorlent {
-
-// A folder to list, with its listing already open.
-struct WalkTask {
-    WalkedFolder* folder = nullptr;
-    std::unique_ptr<DirectoryListing> listing;
-};
 
 class WalkPool {
 public:
@@ -32,31 +28,33 @@ public:
     WalkPool(const WalkPool&) = delete;
     WalkPool& operator=(const WalkPool&) = delete;
 
-    // Queues a folder for any thread; false (and the task left as it was) when the thread's
-    // queue is full.
-    bool push(std::size_t thread, WalkTask& task);
+    // Queues a folder (with its listing open) for any thread; false when the thread's queue is
+    // full. Only the thread itself queues in its queue.
+    bool push(std::size_t thread, WalkedFolder* folder);
 
     // The next folder for that thread: its own newest, another's oldest, or, after a wait, one
-    // queued meanwhile. False once the walk is over.
-    bool next(std::size_t thread, WalkTask& task);
+    // queued meanwhile. None once the walk is over.
+    WalkedFolder* next(std::size_t thread);
 
-    // Without waiting: the thread's own newest folder, else another's oldest.
-    bool take(std::size_t thread, WalkTask& task);
+    // Without waiting: the thread's own newest folder, else another's oldest, else none.
+    WalkedFolder* take(std::size_t thread);
 
-    // The walk is over: every thread waiting in next() returns false.
+    // The walk is over: every thread waiting in next() returns none.
     void finish();
 
 private:
+    static_assert((kQueueLength & (kQueueLength - 1)) == 0);
+
     struct alignas(64) Queue {
-        std::mutex mutex;
-        std::array<WalkTask, kQueueLength> tasks;
-        std::size_t first = 0;  // index of the oldest
-        // Changed under the mutex; read without it to pass over an empty queue.
-        std::atomic<std::size_t> count{0};
+        // Folders from top (the oldest) to bottom, exclusive; both only grow, but for the
+        // owner's taking back at the bottom.
+        std::atomic<std::int64_t> top{0};
+        std::atomic<std::int64_t> bottom{0};
+        std::array<std::atomic<WalkedFolder*>, kQueueLength> slots{};
     };
 
-    bool popNewest(Queue& queue, WalkTask& task);
-    bool popOldest(Queue& queue, WalkTask& task);
+    static WalkedFolder* takeNewest(Queue& queue);
+    static WalkedFolder* takeOldest(Queue& queue);
 
     std::vector<std::unique_ptr<Queue>> queues_;
     std::atomic<bool> finished_{false};

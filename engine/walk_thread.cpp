@@ -35,24 +35,22 @@ WalkThread::WalkThread(const WalkShared& shared, std::size_t index)
 }
 
 void WalkThread::run() {
-    WalkTask task;
-    while (shared_.pool.next(index_, task)) {
-        walk(std::move(task));
-        task = WalkTask{};
+    while (WalkedFolder* folder = shared_.pool.next(index_)) {
+        walk(*folder);
         flushCounts();
     }
     flushCounts();
 }
 
-void WalkThread::walk(WalkTask task) {
+void WalkThread::walk(WalkedFolder& folder) {
     const std::atomic<bool>& shutdownRequested = shared_.shutdownRequested;
     // A folder still waiting when the stop came is never listed: it counts as an empty folder.
     if (shutdownRequested.load(std::memory_order_relaxed)) {
-        task.listing.reset();
-        listingDone(*task.folder, 0);
+        folder.listing.reset();
+        listingDone(folder, 0);
         return;
     }
-    frames_.push_back(Frame{std::move(task.listing), task.folder});
+    frames_.push_back(Frame{std::move(folder.listing), &folder});
     DirEntry entry;
     // As in the sequential walk, the first entry of a listing is handled before the stop is
     // tested; every later one is tested once fetched.
@@ -83,18 +81,18 @@ bool WalkThread::addSubfolder(Frame& frame, std::uint32_t entryIndex, std::strin
     child.parent = &parent;
     child.depth = parent.depth + 1;
     child.entryIndex = entryIndex;
-    WalkTask task{&child, frame.listing->openSubfolder(name, kEveryEntry)};
-    if (!task.listing) {
+    child.listing = frame.listing->openSubfolder(name, kEveryEntry);
+    if (!child.listing) {
         // A folder that cannot be listed is an empty folder, done at once.
         ++unflushedFolders_;
         return false;
     }
     ++frame.subfolders;
-    if (shared_.pool.push(index_, task))
+    if (shared_.pool.push(index_, &child))
         return false;
     // The queue is full: this thread walks the subfolder now. The frame reference dies with
     // the push.
-    frames_.push_back(Frame{std::move(task.listing), &child});
+    frames_.push_back(Frame{std::move(child.listing), &child});
     return true;
 }
 

@@ -61,7 +61,7 @@ private:
         std::uint32_t entries = 0;    // fetched so far
     };
 
-    void walk(WalkTask task);
+    void walk(WalkedFolder& folder);
     // True when the subfolder is to be walked here at once (its frame was pushed).
     bool addSubfolder(Frame& frame, std::uint32_t entryIndex, std::string_view name);
     void addFile(Frame& frame, std::uint32_t entryIndex, const DirEntry& entry);
