@@ -28,6 +28,7 @@
 #include "engine/scan_view.h"
 #include "engine/text.h"
 #include "engine/value_format.h"
+#include "tests/support/forwarding_file_system.h"
 
 namespace vorlent {
 namespace {
@@ -159,9 +160,9 @@ private:
 // Passes every call on to another file system. Notes each folder opened by its path, counts
 // the entries fetched over all listings, and can hold the fetching thread at a chosen fetch
 // until the test releases it.
-class HoldingFileSystem final : public FileSystem {
+class HoldingFileSystem final : public testsupport::ForwardingFileSystem {
 public:
-    explicit HoldingFileSystem(FileSystem& inner) : inner_(inner) {}
+    using ForwardingFileSystem::ForwardingFileSystem;
 
     Gate gate;
 
@@ -180,54 +181,29 @@ public:
             std::lock_guard lock(mutex_);
             openedByPath_.push_back(folder);
         }
-        return wrap(inner_.openListing(folder, pattern));
+        return testsupport::wrapListing<Listing>(inner().openListing(folder, pattern), *this);
     }
-    std::optional<FreeSpaceFigures> freeSpace(const std::string& path) override {
-        return inner_.freeSpace(path);
-    }
-    std::optional<VolumeInformation> volumeInformation(const std::string& path) override {
-        return inner_.volumeInformation(path);
-    }
-    std::string currentDirectory() override { return inner_.currentDirectory(); }
-    bool setCurrentDirectory(const std::string& path) override {
-        return inner_.setCurrentDirectory(path);
-    }
-    std::int64_t fileAttributes(const std::string& path) override {
-        return inner_.fileAttributes(path);
-    }
-    bool setFileAttributes(const std::string& path, std::uint32_t attributes) override {
-        return inner_.setFileAttributes(path, attributes);
-    }
-    int deleteFile(const std::string& path) override { return inner_.deleteFile(path); }
 
 private:
-    class Listing final : public DirectoryListing {
+    class Listing final : public testsupport::ForwardingListing {
     public:
-        Listing(HoldingFileSystem& owner, std::unique_ptr<DirectoryListing> inner)
-            : owner_(owner), inner_(std::move(inner)) {}
+        Listing(std::unique_ptr<DirectoryListing> inner, HoldingFileSystem& owner)
+            : ForwardingListing(std::move(inner)), owner_(owner) {}
 
         bool next(DirEntry& entry) override {
             if (++owner_.fetches_ == owner_.holdAt_)
                 owner_.gate.arriveAndWait();
-            return inner_->next(entry);
+            return inner().next(entry);
         }
         std::unique_ptr<DirectoryListing> openSubfolder(std::string_view name,
                                                         std::string_view pattern) override {
-            return owner_.wrap(inner_->openSubfolder(name, pattern));
+            return testsupport::wrapListing<Listing>(inner().openSubfolder(name, pattern), owner_);
         }
 
     private:
         HoldingFileSystem& owner_;
-        std::unique_ptr<DirectoryListing> inner_;
     };
 
-    std::unique_ptr<DirectoryListing> wrap(std::unique_ptr<DirectoryListing> listing) {
-        if (!listing)
-            return nullptr;
-        return std::make_unique<Listing>(*this, std::move(listing));
-    }
-
-    FileSystem& inner_;
     int holdAt_ = 0;
     std::atomic<int> fetches_{0};
     mutable std::mutex mutex_;

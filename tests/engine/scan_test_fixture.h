@@ -19,58 +19,42 @@
 #include "engine/value_format.h"
 #include "tests/engine/fake_clock.h"
 #include "tests/engine/recording_scan_view.h"
+#include "tests/support/forwarding_file_system.h"
 
 namespace vorlent {
 
 // Passes every call on to another file system; calls onOpen with a folder's native path
 // whenever a listing of it is asked for, before it is opened.
-class HookedFileSystem final : public FileSystem {
+class HookedFileSystem final : public testsupport::ForwardingFileSystem {
 public:
-    explicit HookedFileSystem(FileSystem& inner) : inner_(inner) {}
+    using ForwardingFileSystem::ForwardingFileSystem;
 
     std::function<void(const std::string& folder)> onOpen;
 
     std::unique_ptr<DirectoryListing> openListing(const std::string& folder,
                                                   std::string_view pattern) override {
         notify(folder);
-        return wrap(inner_.openListing(folder, pattern), folder);
+        return testsupport::wrapListing<Listing>(inner().openListing(folder, pattern), *this,
+                                                 folder);
     }
-    std::optional<FreeSpaceFigures> freeSpace(const std::string& path) override {
-        return inner_.freeSpace(path);
-    }
-    std::optional<VolumeInformation> volumeInformation(const std::string& path) override {
-        return inner_.volumeInformation(path);
-    }
-    std::string currentDirectory() override { return inner_.currentDirectory(); }
-    bool setCurrentDirectory(const std::string& path) override {
-        return inner_.setCurrentDirectory(path);
-    }
-    std::int64_t fileAttributes(const std::string& path) override {
-        return inner_.fileAttributes(path);
-    }
-    bool setFileAttributes(const std::string& path, std::uint32_t attributes) override {
-        return inner_.setFileAttributes(path, attributes);
-    }
-    int deleteFile(const std::string& path) override { return inner_.deleteFile(path); }
 
 private:
-    class Listing final : public DirectoryListing {
+    class Listing final : public testsupport::ForwardingListing {
     public:
-        Listing(HookedFileSystem& owner, std::unique_ptr<DirectoryListing> inner,
+        Listing(std::unique_ptr<DirectoryListing> inner, HookedFileSystem& owner,
                 std::string folder)
-            : owner_(owner), inner_(std::move(inner)), folder_(std::move(folder)) {}
+            : ForwardingListing(std::move(inner)), owner_(owner), folder_(std::move(folder)) {}
 
-        bool next(DirEntry& entry) override { return inner_->next(entry); }
         std::unique_ptr<DirectoryListing> openSubfolder(std::string_view name,
                                                         std::string_view pattern) override {
             std::string folder = folder_ + "/" + std::string(name);
             owner_.notify(folder);
-            return owner_.wrap(inner_->openSubfolder(name, pattern), std::move(folder));
+            return testsupport::wrapListing<Listing>(inner().openSubfolder(name, pattern), owner_,
+                                                     std::move(folder));
         }
 
     private:
         HookedFileSystem& owner_;
-        std::unique_ptr<DirectoryListing> inner_;
         std::string folder_;
     };
 
@@ -78,14 +62,6 @@ private:
         if (onOpen)
             onOpen(folder);
     }
-    std::unique_ptr<DirectoryListing> wrap(std::unique_ptr<DirectoryListing> listing,
-                                           std::string folder) {
-        if (!listing)
-            return nullptr;
-        return std::make_unique<Listing>(*this, std::move(listing), std::move(folder));
-    }
-
-    FileSystem& inner_;
 };
 
 // Holds one thread at arriveAndWait() until the test has seen it arrive and releases it.

@@ -17,6 +17,7 @@
 #include "engine/file_system.h"
 #include "engine/folder_walk.h"
 #include "engine/scan_model.h"
+#include "tests/support/forwarding_file_system.h"
 
 namespace vorlent::walktest {
 
@@ -174,62 +175,38 @@ inline std::string describeModel(const ScanModel& model) {
 
 // A file system that forwards to another one and calls a hook on every entry that a listing
 // fetches, with the number of entries fetched so far (1 for the first one of the walk).
-class EntryHookFileSystem final : public FileSystem {
+class EntryHookFileSystem final : public testsupport::ForwardingFileSystem {
 public:
     using Hook = std::function<void(const DirEntry&, int fetched)>;
 
-    EntryHookFileSystem(FileSystem& inner, Hook hook) : inner_(inner), hook_(std::move(hook)) {}
+    EntryHookFileSystem(FileSystem& inner, Hook hook)
+        : ForwardingFileSystem(inner), hook_(std::move(hook)) {}
 
     std::unique_ptr<DirectoryListing> openListing(const std::string& folder,
                                                   std::string_view pattern) override {
-        return wrap(inner_.openListing(folder, pattern));
+        return testsupport::wrapListing<Listing>(inner().openListing(folder, pattern), *this);
     }
-    std::optional<FreeSpaceFigures> freeSpace(const std::string& path) override {
-        return inner_.freeSpace(path);
-    }
-    std::optional<VolumeInformation> volumeInformation(const std::string& path) override {
-        return inner_.volumeInformation(path);
-    }
-    std::string currentDirectory() override { return inner_.currentDirectory(); }
-    bool setCurrentDirectory(const std::string& path) override {
-        return inner_.setCurrentDirectory(path);
-    }
-    std::int64_t fileAttributes(const std::string& path) override {
-        return inner_.fileAttributes(path);
-    }
-    bool setFileAttributes(const std::string& path, std::uint32_t attributes) override {
-        return inner_.setFileAttributes(path, attributes);
-    }
-    int deleteFile(const std::string& path) override { return inner_.deleteFile(path); }
 
 private:
-    class Listing final : public DirectoryListing {
+    class Listing final : public testsupport::ForwardingListing {
     public:
-        Listing(EntryHookFileSystem& owner, std::unique_ptr<DirectoryListing> inner)
-            : owner_(owner), inner_(std::move(inner)) {}
+        Listing(std::unique_ptr<DirectoryListing> inner, EntryHookFileSystem& owner)
+            : ForwardingListing(std::move(inner)), owner_(owner) {}
         bool next(DirEntry& entry) override {
-            if (!inner_->next(entry))
+            if (!inner().next(entry))
                 return false;
             owner_.hook_(entry, ++owner_.fetched_);
             return true;
         }
         std::unique_ptr<DirectoryListing> openSubfolder(std::string_view name,
                                                         std::string_view pattern) override {
-            return owner_.wrap(inner_->openSubfolder(name, pattern));
+            return testsupport::wrapListing<Listing>(inner().openSubfolder(name, pattern), owner_);
         }
 
     private:
         EntryHookFileSystem& owner_;
-        std::unique_ptr<DirectoryListing> inner_;
     };
 
-    std::unique_ptr<DirectoryListing> wrap(std::unique_ptr<DirectoryListing> listing) {
-        if (!listing)
-            return nullptr;
-        return std::make_unique<Listing>(*this, std::move(listing));
-    }
-
-    FileSystem& inner_;
     Hook hook_;
     int fetched_ = 0;
 };

@@ -23,6 +23,7 @@
 #include "engine/file_system.h"
 #include "engine/memory_file_system.h"
 #include "engine/scan_model.h"
+#include "tests/support/forwarding_file_system.h"
 #include "toolkit/drive_box.h"
 #include "toolkit/recording_message_boxes.h"
 #include "ui/opener.h"
@@ -61,63 +62,38 @@ private:
 
 // Passes every call on to another file system and tells of every folder that is opened for
 // listing (native path), before it is opened.
-class WatchedFileSystem final : public FileSystem {
+class WatchedFileSystem final : public testsupport::ForwardingFileSystem {
 public:
     WatchedFileSystem(FileSystem& inner, std::function<void(const std::string&)> onOpen)
-        : inner_(inner), onOpen_(std::move(onOpen)) {}
+        : ForwardingFileSystem(inner), onOpen_(std::move(onOpen)) {}
 
     std::unique_ptr<DirectoryListing> openListing(const std::string& folder,
                                                   std::string_view pattern) override {
         onOpen_(folder);
-        return watch(inner_.openListing(folder, pattern), folder);
+        return testsupport::wrapListing<Listing>(inner().openListing(folder, pattern), *this,
+                                                 folder);
     }
-    std::optional<FreeSpaceFigures> freeSpace(const std::string& path) override {
-        return inner_.freeSpace(path);
-    }
-    std::optional<VolumeInformation> volumeInformation(const std::string& path) override {
-        return inner_.volumeInformation(path);
-    }
-    std::string currentDirectory() override { return inner_.currentDirectory(); }
-    bool setCurrentDirectory(const std::string& path) override {
-        return inner_.setCurrentDirectory(path);
-    }
-    std::int64_t fileAttributes(const std::string& path) override {
-        return inner_.fileAttributes(path);
-    }
-    bool setFileAttributes(const std::string& path, std::uint32_t attributes) override {
-        return inner_.setFileAttributes(path, attributes);
-    }
-    int deleteFile(const std::string& path) override { return inner_.deleteFile(path); }
 
 private:
-    class Listing final : public DirectoryListing {
+    class Listing final : public testsupport::ForwardingListing {
     public:
-        Listing(WatchedFileSystem& owner, std::unique_ptr<DirectoryListing> inner,
+        Listing(std::unique_ptr<DirectoryListing> inner, WatchedFileSystem& owner,
                 std::string folder)
-            : owner_(owner), inner_(std::move(inner)), folder_(std::move(folder)) {}
+            : ForwardingListing(std::move(inner)), owner_(owner), folder_(std::move(folder)) {}
 
-        bool next(DirEntry& entry) override { return inner_->next(entry); }
         std::unique_ptr<DirectoryListing> openSubfolder(std::string_view name,
                                                         std::string_view pattern) override {
             std::string folder = folder_ + "/" + std::string(name);
             owner_.onOpen_(folder);
-            return owner_.watch(inner_->openSubfolder(name, pattern), std::move(folder));
+            return testsupport::wrapListing<Listing>(inner().openSubfolder(name, pattern), owner_,
+                                                     std::move(folder));
         }
 
     private:
         WatchedFileSystem& owner_;
-        std::unique_ptr<DirectoryListing> inner_;
         std::string folder_;
     };
 
-    std::unique_ptr<DirectoryListing> watch(std::unique_ptr<DirectoryListing> listing,
-                                            std::string folder) {
-        if (!listing)
-            return nullptr;
-        return std::make_unique<Listing>(*this, std::move(listing), std::move(folder));
-    }
-
-    FileSystem& inner_;
     std::function<void(const std::string&)> onOpen_;
 };
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/scan_control.h"
+#include "tests/support/forwarding_file_system.h"
 #include "tests/ui/window_fixture.h"
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/pictures.h"
@@ -85,42 +86,26 @@ private:
 };
 
 // Passes every call on to another file system; a listing waits at the holds it passes.
-class HoldingFileSystem final : public FileSystem {
+class HoldingFileSystem final : public testsupport::ForwardingFileSystem {
 public:
     HoldingFileSystem(FileSystem& inner, std::vector<EntryHold*> holds)
-        : inner_(inner), holds_(std::move(holds)) {}
+        : ForwardingFileSystem(inner), holds_(std::move(holds)) {}
 
     std::unique_ptr<DirectoryListing> openListing(const std::string& folder,
                                                   std::string_view pattern) override {
-        return watch(inner_.openListing(folder, pattern), folder);
+        return testsupport::wrapListing<Listing>(inner().openListing(folder, pattern), *this,
+                                                 folder);
     }
-    std::optional<FreeSpaceFigures> freeSpace(const std::string& path) override {
-        return inner_.freeSpace(path);
-    }
-    std::optional<VolumeInformation> volumeInformation(const std::string& path) override {
-        return inner_.volumeInformation(path);
-    }
-    std::string currentDirectory() override { return inner_.currentDirectory(); }
-    bool setCurrentDirectory(const std::string& path) override {
-        return inner_.setCurrentDirectory(path);
-    }
-    std::int64_t fileAttributes(const std::string& path) override {
-        return inner_.fileAttributes(path);
-    }
-    bool setFileAttributes(const std::string& path, std::uint32_t attributes) override {
-        return inner_.setFileAttributes(path, attributes);
-    }
-    int deleteFile(const std::string& path) override { return inner_.deleteFile(path); }
 
 private:
-    class Listing final : public DirectoryListing {
+    class Listing final : public testsupport::ForwardingListing {
     public:
-        Listing(HoldingFileSystem& owner, std::unique_ptr<DirectoryListing> inner,
+        Listing(std::unique_ptr<DirectoryListing> inner, HoldingFileSystem& owner,
                 std::string folder)
-            : owner_(owner), inner_(std::move(inner)), folder_(std::move(folder)) {}
+            : ForwardingListing(std::move(inner)), owner_(owner), folder_(std::move(folder)) {}
 
         bool next(DirEntry& entry) override {
-            if (!inner_->next(entry))
+            if (!inner().next(entry))
                 return false;
             for (EntryHold* hold : owner_.holds_)
                 hold->passing(folder_, entry.name);
@@ -128,24 +113,15 @@ private:
         }
         std::unique_ptr<DirectoryListing> openSubfolder(std::string_view name,
                                                         std::string_view pattern) override {
-            return owner_.watch(inner_->openSubfolder(name, pattern),
-                                folder_ + "/" + std::string(name));
+            return testsupport::wrapListing<Listing>(inner().openSubfolder(name, pattern), owner_,
+                                                     folder_ + "/" + std::string(name));
         }
 
     private:
         HoldingFileSystem& owner_;
-        std::unique_ptr<DirectoryListing> inner_;
         std::string folder_;
     };
 
-    std::unique_ptr<DirectoryListing> watch(std::unique_ptr<DirectoryListing> listing,
-                                            std::string folder) {
-        if (!listing)
-            return nullptr;
-        return std::make_unique<Listing>(*this, std::move(listing), std::move(folder));
-    }
-
-    FileSystem& inner_;
     std::vector<EntryHold*> holds_;
 };
 
