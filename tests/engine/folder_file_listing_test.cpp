@@ -8,9 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -29,6 +27,7 @@
 #include "engine/text.h"
 #include "engine/value_format.h"
 #include "tests/support/forwarding_file_system.h"
+#include "tests/support/gate.h"
 
 namespace vorlent {
 namespace {
@@ -37,32 +36,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-// Holds one thread at arriveAndWait() until the test releases it.
-class Gate {
-public:
-    void arriveAndWait() {
-        std::unique_lock lock(mutex_);
-        arrived_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return released_; });
-    }
-    // False when nothing arrives: the bound only keeps a failing test from hanging.
-    [[nodiscard]] bool waitForArrival() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(30), [this] { return arrived_; });
-    }
-    void release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool arrived_ = false;
-    bool released_ = false;
-};
+using testsupport::Gate;
 
 // The file list as the main window carries it out: a call made on the window thread (the one
 // that made the view) is carried out at once; a call from any other thread waits in a queue

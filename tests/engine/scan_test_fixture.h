@@ -3,11 +3,8 @@
 // moment the walk opens a folder, a gate that holds the walk there until the test lets it
 // go, and one program's worth of engine objects over an in-memory drive.
 
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "engine/drive_table.h"
@@ -20,6 +17,7 @@
 #include "tests/engine/fake_clock.h"
 #include "tests/engine/recording_scan_view.h"
 #include "tests/support/forwarding_file_system.h"
+#include "tests/support/gate.h"
 
 namespace vorlent {
 
@@ -64,32 +62,7 @@ private:
     }
 };
 
-// Holds one thread at arriveAndWait() until the test has seen it arrive and releases it.
-class Gate {
-public:
-    void arriveAndWait() {
-        std::unique_lock lock(mutex_);
-        arrived_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return released_; });
-    }
-    // False when nothing arrives at all: the bound only keeps a failing test from hanging.
-    [[nodiscard]] bool waitForArrival() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(30), [this] { return arrived_; });
-    }
-    void release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool arrived_ = false;
-    bool released_ = false;
-};
+using testsupport::Gate;
 
 // The engine's objects of one program run over an in-memory file system. Drive c is the
 // folder /c on a volume of 4096 clusters of 1024 bytes, 512 of them free.
