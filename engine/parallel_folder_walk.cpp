@@ -98,8 +98,8 @@ void ParallelFolderWalk::WalkFolder(std::string_view folderPath, FolderNode& nod
         parts.push_back(std::make_unique<WalkThread>(shared, thread));
     WalkedFolder& top = parts.front()->folders().make();
     top.node = &node;
-    top.listing = std::move(topListing);
-    pool.push(0, &top);
+    WalkTask topTask{&top, std::move(topListing)};
+    pool.push(0, topTask);
     {
         std::vector<std::jthread> helpers;
         for (unsigned thread = 1; thread < threads_; ++thread)

@@ -15,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/file_system.h"
 #include "engine/scan_model.h"
 
 namespace vorlent {
@@ -28,13 +27,12 @@ struct WalkedFolder {
     std::uint32_t depth = 0;         // 0 for the walk's top folder
     std::uint32_t entryIndex = 0;    // its entry's place in the parent's listing, "." is 0
     // The subfolders not yet done, less those its listing has not yet counted in; 0 once
-    // the listing and every subfolder are done (see ParallelFolderWalk).
-    std::atomic<std::int64_t> pending{0};
+    // the listing and every subfolder are done (see WalkThread).
+    std::atomic<std::int32_t> pending{0};
     bool reorderChildren = false;  // the hard links' late bytes changed a child's total
-    // Its listing, opened by the thread that listed the parent, while the folder waits in a
-    // queue.
-    std::unique_ptr<DirectoryListing> listing;
 };
+// One per folder of the walk, kept to its end: small.
+static_assert(sizeof(WalkedFolder) <= 32);
 
 // The place of an entry: its folder and its place in the folder's listing.
 struct WalkPosition {

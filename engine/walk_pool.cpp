@@ -23,13 +23,22 @@ WalkPool::WalkPool(std::size_t threads) {
         queues_.push_back(std::make_unique<Queue>());
 }
 
-bool WalkPool::push(std::size_t thread, WalkedFolder* folder) {
+WalkPool::~WalkPool() {
+    for (const auto& queue : queues_) {
+        while (takeOldest(*queue)) {
+        }
+    }
+}
+
+bool WalkPool::push(std::size_t thread, WalkTask& task) {
     Queue& queue = *queues_[thread];
     const std::int64_t bottom = queue.bottom.load(std::memory_order_relaxed);
     const std::int64_t top = queue.top.load(std::memory_order_acquire);
     if (bottom - top >= static_cast<std::int64_t>(kQueueLength))
         return false;
-    queue.slots[slotOf(bottom)].store(folder, std::memory_order_relaxed);
+    queue.folders[slotOf(bottom)].store(task.folder, std::memory_order_relaxed);
+    queue.listings[slotOf(bottom)].store(task.listing.release(), std::memory_order_relaxed);
+    task.folder = nullptr;
     queue.bottom.store(bottom + 1);
     // A thread that stops searching first counts itself among the sleepers and then looks
     // once more, so it either finds this folder or is seen here. While some thread searches,
@@ -41,62 +50,71 @@ bool WalkPool::push(std::size_t thread, WalkedFolder* folder) {
     return true;
 }
 
-WalkedFolder* WalkPool::takeNewest(Queue& queue) {
+WalkPool::Slot WalkPool::read(const Queue& queue, std::int64_t index) {
+    return {queue.folders[slotOf(index)].load(std::memory_order_relaxed),
+            queue.listings[slotOf(index)].load(std::memory_order_relaxed)};
+}
+
+WalkTask WalkPool::adopt(Slot slot) {
+    return WalkTask{slot.folder, std::unique_ptr<DirectoryListing>(slot.listing)};
+}
+
+WalkTask WalkPool::takeNewest(Queue& queue) {
     const std::int64_t bottom = queue.bottom.load(std::memory_order_relaxed) - 1;
     queue.bottom.store(bottom);
     std::int64_t top = queue.top.load();
     if (top > bottom) {
         queue.bottom.store(bottom + 1, std::memory_order_relaxed);
-        return nullptr;
+        return {};
     }
-    WalkedFolder* folder = queue.slots[slotOf(bottom)].load(std::memory_order_relaxed);
+    const Slot slot = read(queue, bottom);
     if (top == bottom) {
         // The last one: another thread may be taking it from the other end.
         const bool taken = queue.top.compare_exchange_strong(top, top + 1);
         queue.bottom.store(bottom + 1, std::memory_order_relaxed);
-        return taken ? folder : nullptr;
+        return taken ? adopt(slot) : WalkTask{};
     }
-    return folder;
+    return adopt(slot);
 }
 
-WalkedFolder* WalkPool::takeOldest(Queue& queue) {
+WalkTask WalkPool::takeOldest(Queue& queue) {
     std::int64_t top = queue.top.load();
     const std::int64_t bottom = queue.bottom.load();
     if (top >= bottom)
-        return nullptr;
-    WalkedFolder* folder = queue.slots[slotOf(top)].load(std::memory_order_relaxed);
-    // Lost to the owner or another thread: the folder is theirs.
+        return {};
+    const Slot slot = read(queue, top);
+    // Lost to the owner or another thread: the task is theirs.
     if (!queue.top.compare_exchange_strong(top, top + 1))
-        return nullptr;
-    return folder;
+        return {};
+    return adopt(slot);
 }
 
-WalkedFolder* WalkPool::take(std::size_t thread) {
-    if (WalkedFolder* folder = takeNewest(*queues_[thread]))
-        return folder;
+WalkTask WalkPool::take(std::size_t thread) {
+    if (WalkTask task = takeNewest(*queues_[thread]))
+        return task;
     const std::size_t threads = queues_.size();
     for (std::size_t step = 1; step < threads; ++step) {
         Queue& other = *queues_[(thread + step) % threads];
         if (other.bottom.load() - other.top.load() <= 0)
             continue;
-        if (WalkedFolder* folder = takeOldest(other))
-            return folder;
+        if (WalkTask task = takeOldest(other))
+            return task;
     }
-    return nullptr;
+    return {};
 }
 
-WalkedFolder* WalkPool::next(std::size_t thread) {
-    if (WalkedFolder* folder = take(thread))
-        return folder;
+WalkTask WalkPool::next(std::size_t thread) {
+    if (WalkTask task = take(thread))
+        return task;
     searching_.fetch_add(1);
     for (int round = 0;; ++round) {
         if (finished_.load()) {
             searching_.fetch_sub(1);
-            return nullptr;
+            return {};
         }
-        if (WalkedFolder* folder = take(thread)) {
+        if (WalkTask task = take(thread)) {
             searching_.fetch_sub(1);
-            return folder;
+            return task;
         }
         if (round < kSearchRounds) {
             std::this_thread::yield();
@@ -105,7 +123,7 @@ WalkedFolder* WalkPool::next(std::size_t thread) {
         sleepers_.fetch_add(1);
         searching_.fetch_sub(1);
         const std::uint32_t seen = wakeCount_.load();
-        WalkedFolder* found = finished_.load() ? nullptr : take(thread);
+        WalkTask found = finished_.load() ? WalkTask{} : take(thread);
         if (!found && !finished_.load())
             wakeCount_.wait(seen);
         sleepers_.fetch_sub(1);

@@ -16,28 +16,39 @@
 #include <memory>
 #include <vector>
 
+#include "engine/file_system.h"
 #include "engine/walk_order.h"
 
 namespace vorlent {
+
+// A folder to list, with its listing open.
+struct WalkTask {
+    WalkedFolder* folder = nullptr;
+    std::unique_ptr<DirectoryListing> listing;
+
+    explicit operator bool() const { return folder != nullptr; }
+};
 
 class WalkPool {
 public:
     static constexpr std::size_t kQueueLength = 32;
 
     explicit WalkPool(std::size_t threads);
+    // Closes the listings of folders still queued (none once a walk has ended).
+    ~WalkPool();
     WalkPool(const WalkPool&) = delete;
     WalkPool& operator=(const WalkPool&) = delete;
 
-    // Queues a folder (with its listing open) for any thread; false when the thread's queue is
-    // full. Only the thread itself queues in its queue.
-    bool push(std::size_t thread, WalkedFolder* folder);
+    // Queues a folder for any thread; false, with the task left as it was, when the thread's
+    // queue is full. Only the thread itself queues in its queue.
+    bool push(std::size_t thread, WalkTask& task);
 
     // The next folder for that thread: its own newest, another's oldest, or, after a wait, one
     // queued meanwhile. None once the walk is over.
-    WalkedFolder* next(std::size_t thread);
+    WalkTask next(std::size_t thread);
 
     // Without waiting: the thread's own newest folder, else another's oldest, else none.
-    WalkedFolder* take(std::size_t thread);
+    WalkTask take(std::size_t thread);
 
     // The walk is over: every thread waiting in next() returns none.
     void finish();
@@ -50,11 +61,21 @@ private:
         // owner's taking back at the bottom.
         std::atomic<std::int64_t> top{0};
         std::atomic<std::int64_t> bottom{0};
-        std::array<std::atomic<WalkedFolder*>, kQueueLength> slots{};
+        // A task in two halves; a thread reads both before it claims the task.
+        std::array<std::atomic<WalkedFolder*>, kQueueLength> folders{};
+        std::array<std::atomic<DirectoryListing*>, kQueueLength> listings{};
     };
 
-    static WalkedFolder* takeNewest(Queue& queue);
-    static WalkedFolder* takeOldest(Queue& queue);
+    // The task at that place, read before it is claimed: the listing is owned only once the
+    // claim succeeded.
+    struct Slot {
+        WalkedFolder* folder;
+        DirectoryListing* listing;
+    };
+    static Slot read(const Queue& queue, std::int64_t index);
+    static WalkTask adopt(Slot slot);
+    static WalkTask takeNewest(Queue& queue);
+    static WalkTask takeOldest(Queue& queue);
 
     std::vector<std::unique_ptr<Queue>> queues_;
     std::atomic<bool> finished_{false};

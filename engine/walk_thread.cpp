@@ -35,22 +35,22 @@ WalkThread::WalkThread(const WalkShared& shared, std::size_t index)
 }
 
 void WalkThread::run() {
-    while (WalkedFolder* folder = shared_.pool.next(index_)) {
-        walk(*folder);
+    while (WalkTask task = shared_.pool.next(index_)) {
+        walk(std::move(task));
         flushCounts();
     }
     flushCounts();
 }
 
-void WalkThread::walk(WalkedFolder& folder) {
+void WalkThread::walk(WalkTask task) {
     const std::atomic<bool>& shutdownRequested = shared_.shutdownRequested;
     // A folder still waiting when the stop came is never listed: it counts as an empty folder.
     if (shutdownRequested.load(std::memory_order_relaxed)) {
-        folder.listing.reset();
-        listingDone(folder, 0);
+        task.listing.reset();
+        listingDone(*task.folder, 0);
         return;
     }
-    frames_.push_back(Frame{std::move(folder.listing), &folder});
+    frames_.push_back(Frame{std::move(task.listing), task.folder});
     DirEntry entry;
     // As in the sequential walk, the first entry of a listing is handled before the stop is
     // tested; every later one is tested once fetched.
@@ -81,18 +81,18 @@ bool WalkThread::addSubfolder(Frame& frame, std::uint32_t entryIndex, std::strin
     child.parent = &parent;
     child.depth = parent.depth + 1;
     child.entryIndex = entryIndex;
-    child.listing = frame.listing->openSubfolder(name, kEveryEntry);
-    if (!child.listing) {
+    WalkTask task{&child, frame.listing->openSubfolder(name, kEveryEntry)};
+    if (!task.listing) {
         // A folder that cannot be listed is an empty folder, done at once.
         ++unflushedFolders_;
         return false;
     }
     ++frame.subfolders;
-    if (shared_.pool.push(index_, &child))
+    if (shared_.pool.push(index_, task))
         return false;
     // The queue is full: this thread walks the subfolder now. The frame reference dies with
     // the push.
-    frames_.push_back(Frame{std::move(child.listing), &child});
+    frames_.push_back(Frame{std::move(task.listing), &child});
     return true;
 }
 
@@ -127,10 +127,10 @@ void WalkThread::endFolder() {
     listingDone(*ended.folder, ended.subfolders);
 }
 
-void WalkThread::listingDone(WalkedFolder& folder, std::int64_t subfolders) {
+void WalkThread::listingDone(WalkedFolder& folder, std::int32_t subfolders) {
     // Subfolders done before this point have already taken themselves off, so the count
     // reaches 0 exactly once: here, or with the last subfolder that ends.
-    const std::int64_t before = folder.pending.fetch_add(subfolders, std::memory_order_acq_rel);
+    const std::int32_t before = folder.pending.fetch_add(subfolders, std::memory_order_acq_rel);
     if (before + subfolders == 0)
         complete(folder);
 }

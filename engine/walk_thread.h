@@ -57,17 +57,17 @@ private:
         WalkedFolder* folder = nullptr;
         std::int64_t files = 0;
         std::int64_t bytes = 0;
-        std::int64_t subfolders = 0;  // still to be done when the listing ends
+        std::int32_t subfolders = 0;  // still to be done when the listing ends
         std::uint32_t entries = 0;    // fetched so far
     };
 
-    void walk(WalkedFolder& folder);
+    void walk(WalkTask task);
     // True when the subfolder is to be walked here at once (its frame was pushed).
     bool addSubfolder(Frame& frame, std::uint32_t entryIndex, std::string_view name);
     void addFile(Frame& frame, std::uint32_t entryIndex, const DirEntry& entry);
     void endFolder();
     // A folder's listing is over; its subfolders still to be done count from now on.
-    void listingDone(WalkedFolder& folder, std::int64_t subfolders);
+    void listingDone(WalkedFolder& folder, std::int32_t subfolders);
     // The folder and everything below it are done; so may be its parent, and so on.
     void complete(WalkedFolder& folder);
     void addChildrenFigures(WalkedFolder& folder);
