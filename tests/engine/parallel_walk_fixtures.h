@@ -19,6 +19,7 @@
 #include "engine/parallel_folder_walk.h"
 #include "engine/scan_model.h"
 #include "tests/engine/walk_fixtures.h"
+#include "tests/support/forwarding_file_system.h"
 
 namespace vorlent::paralleltest {
 
@@ -56,56 +57,36 @@ inline std::string walkToText(FileSystem& fileSystem, const DriveTable& drives,
 // threads at once: how many are open now and at most, how many entries were fetched, and a
 // hook on each fetch and each open with the listing's native path. The hooks are set before
 // the walk and must be safe to call from several threads.
-class WatchingFileSystem final : public FileSystem {
+class WatchingFileSystem final : public testsupport::ForwardingFileSystem {
 public:
     // The folder, the entry just fetched and its place in the folder's listing (0 first).
     using FetchHook = std::function<void(const std::string& folder, const DirEntry&, int index)>;
     using OpenHook = std::function<void(const std::string& folder)>;
 
-    explicit WatchingFileSystem(FileSystem& inner) : inner_(inner) {}
+    explicit WatchingFileSystem(FileSystem& inner) : ForwardingFileSystem(inner) {}
 
     FetchHook onFetch;
     OpenHook onOpen;
 
     int openNow() const { return open_.load(); }
     int openMost() const { return most_.load(); }
-    int opened() const { return opened_.load(); }
-    long fetched() const { return fetched_.load(); }
 
     std::unique_ptr<DirectoryListing> openListing(const std::string& folder,
                                                   std::string_view pattern) override {
-        return wrap(inner_.openListing(folder, pattern), folder);
+        return watch(inner().openListing(folder, pattern), folder);
     }
-    std::optional<FreeSpaceFigures> freeSpace(const std::string& path) override {
-        return inner_.freeSpace(path);
-    }
-    std::optional<VolumeInformation> volumeInformation(const std::string& path) override {
-        return inner_.volumeInformation(path);
-    }
-    std::string currentDirectory() override { return inner_.currentDirectory(); }
-    bool setCurrentDirectory(const std::string& path) override {
-        return inner_.setCurrentDirectory(path);
-    }
-    std::int64_t fileAttributes(const std::string& path) override {
-        return inner_.fileAttributes(path);
-    }
-    bool setFileAttributes(const std::string& path, std::uint32_t attributes) override {
-        return inner_.setFileAttributes(path, attributes);
-    }
-    int deleteFile(const std::string& path) override { return inner_.deleteFile(path); }
 
 private:
-    class Listing final : public DirectoryListing {
+    class Listing final : public testsupport::ForwardingListing {
     public:
-        Listing(WatchingFileSystem& owner, std::unique_ptr<DirectoryListing> inner,
+        Listing(std::unique_ptr<DirectoryListing> inner, WatchingFileSystem& owner,
                 std::string folder)
-            : owner_(owner), inner_(std::move(inner)), folder_(std::move(folder)) {}
+            : ForwardingListing(std::move(inner)), owner_(owner), folder_(std::move(folder)) {}
         ~Listing() override { --owner_.open_; }
 
         bool next(DirEntry& entry) override {
-            if (!inner_->next(entry))
+            if (!inner().next(entry))
                 return false;
-            ++owner_.fetched_;
             if (owner_.onFetch)
                 owner_.onFetch(folder_, entry, index_);
             ++index_;
@@ -114,35 +95,30 @@ private:
         std::unique_ptr<DirectoryListing> openSubfolder(std::string_view name,
                                                         std::string_view pattern) override {
             std::string folder = folder_ + "/" + std::string(name);
-            return owner_.wrap(inner_->openSubfolder(name, pattern), std::move(folder));
+            return owner_.watch(inner().openSubfolder(name, pattern), std::move(folder));
         }
 
     private:
         WatchingFileSystem& owner_;
-        std::unique_ptr<DirectoryListing> inner_;
         std::string folder_;
         int index_ = 0;
     };
 
-    std::unique_ptr<DirectoryListing> wrap(std::unique_ptr<DirectoryListing> listing,
-                                           std::string folder) {
+    std::unique_ptr<DirectoryListing> watch(std::unique_ptr<DirectoryListing> listing,
+                                            std::string folder) {
         if (!listing)
             return nullptr;
         if (onOpen)
             onOpen(folder);
-        ++opened_;
         const int now = ++open_;
         int most = most_.load();
         while (now > most && !most_.compare_exchange_weak(most, now)) {
         }
-        return std::make_unique<Listing>(*this, std::move(listing), std::move(folder));
+        return std::make_unique<Listing>(std::move(listing), *this, std::move(folder));
     }
 
-    FileSystem& inner_;
     std::atomic<int> open_{0};
     std::atomic<int> most_{0};
-    std::atomic<int> opened_{0};
-    std::atomic<long> fetched_{0};
 };
 
 }  // namespace vorlent::paralleltest
