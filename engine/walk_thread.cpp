@@ -81,6 +81,9 @@ bool WalkThread::addSubfolder(Frame& frame, std::uint32_t entryIndex, std::strin
     child.parent = &parent;
     child.depth = parent.depth + 1;
     child.entryIndex = entryIndex;
+    // Opening a folder can take long (a cold cache, a slow disk): the progress tick shows the
+    // files met so far meanwhile.
+    flushCounts();
     WalkTask task{&child, frame.listing->openSubfolder(name, kEveryEntry)};
     if (!task.listing) {
         // A folder that cannot be listed is an empty folder, done at once.
