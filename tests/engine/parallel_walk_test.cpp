@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <functional>
 #include <map>
@@ -39,6 +41,18 @@ constexpr unsigned kThreadCounts[] = {1, 2, 8};
 
 std::string name(const char* stem, int number) {
     return stem + std::to_string(number);
+}
+
+// Sanitizers slow the walks down tens of times: a sanitized build repeats each walk fewer
+// times, which still varies the timing, and keeps the suite inside its time on small machines.
+#ifdef VORLENT_SANITIZED_BUILD
+constexpr int kRepeatDivisor = 4;
+#else
+constexpr int kRepeatDivisor = 1;
+#endif
+
+int repeats(int runs) {
+    return std::max(1, runs / kRepeatDivisor);
 }
 
 // Trees whose walks differ in how they are split over threads, each built below /c.
@@ -256,7 +270,7 @@ TEST(ParallelWalkTest, GivesTheSequentialWalksModelWhateverTheThreadsAndTheirTim
             walkToText(fs, drives, fixture.rootText, 0, 4096, fixture.prepare);
         ASSERT_EQ(expected.find("inconsistent"), std::string::npos) << expected;
         for (unsigned threads : kThreadCounts) {
-            for (int run = 0; run < fixture.runs; ++run) {
+            for (int run = 0; run < repeats(fixture.runs); ++run) {
                 const std::string got =
                     walkToText(fs, drives, fixture.rootText, threads, 4096, fixture.prepare);
                 ASSERT_EQ(got, expected) << threads << " threads, run " << run;
@@ -318,7 +332,7 @@ TEST(ParallelWalkTest, AStopEndsEveryThreadWithConsistentSumsAndEveryListingClos
 
     for (const StopCase& c : cases) {
         for (unsigned threads : {2u, 8u}) {
-            for (int run = 0; run < 2; ++run) {
+            for (int run = 0; run < repeats(2); ++run) {
                 SCOPED_TRACE(::testing::Message() << "stop at open " << c.stopAtOpen << " / "
                                                   << c.stopInFolder << " entry " << c.stopAtEntry
                                                   << ", " << threads << " threads, run " << run);
