@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/linked_files.h"
+#include "engine/name_feed.h"
 #include "engine/volume.h"
 #include "engine/walk_order.h"
 #include "engine/walk_pool.h"
@@ -87,7 +88,9 @@ void ParallelFolderWalk::WalkFolder(std::string_view folderPath, FolderNode& nod
         return;
 
     WalkPool pool(threads_);
+    NameFeed names(model_.duplicates, threads_);
     const WalkShared shared{pool,
+                            names,
                             model_.totals,
                             model_.flags.ShutdownRequested,
                             model_.drive.ClusterSize,
@@ -106,21 +109,16 @@ void ParallelFolderWalk::WalkFolder(std::string_view folderPath, FolderNode& nod
             helpers.emplace_back([&parts, thread] { parts[thread]->run(); });
         parts.front()->run();
     }
-    joinParts(parts, folderPath);
+    joinParts(parts, names, folderPath);
 }
 
-void ParallelFolderWalk::joinParts(Parts& parts, std::string_view folderPath) {
-    for (const auto& part : parts) {
+void ParallelFolderWalk::joinParts(Parts& parts, NameFeed& names, std::string_view folderPath) {
+    std::vector<NameFeed::Gatherer*> gatherers;
+    for (const auto& part : parts)
+        gatherers.push_back(&part->names());
+    names.finish(gatherers);
+    for (const auto& part : parts)
         model_.totals.FileSlackSum += part->fileSlack();
-        // Each part's index goes as soon as it is counted in, so that the names are held
-        // about once, not twice, at the end of the walk.
-        if (model_.duplicates.empty()) {
-            model_.duplicates = std::move(part->duplicates());
-        } else {
-            model_.duplicates.merge(part->duplicates());
-        }
-        part->duplicates().release();
-    }
     std::vector<const LinkedFiles*> linkParts;
     for (const auto& part : parts)
         linkParts.push_back(&part->linkedFiles());

@@ -21,6 +21,7 @@
 
 namespace vorlent {
 
+class NameFeed;
 class WalkThread;
 struct WalkedFolder;
 struct FirstLink;
@@ -40,7 +41,7 @@ public:
 private:
     using Parts = std::vector<std::unique_ptr<WalkThread>>;
 
-    void joinParts(Parts& parts, std::string_view folderPath);
+    void joinParts(Parts& parts, NameFeed& names, std::string_view folderPath);
     // Gives each file with several links its bytes and slack at its first link.
     void countFirstLinks(const std::vector<FirstLink>& firstLinks);
     // Orders anew the children of the folders whose children's totals the links changed.

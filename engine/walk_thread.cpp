@@ -30,7 +30,7 @@ std::unique_ptr<FolderNode> makeFolderNode(std::string_view name) {
 }  // namespace
 
 WalkThread::WalkThread(const WalkShared& shared, std::size_t index)
-    : shared_(shared), index_(index) {
+    : shared_(shared), index_(index), names_(shared.names) {
     largest_.setFloor(shared.topFilesFloor);
 }
 
@@ -40,6 +40,7 @@ void WalkThread::run() {
         flushCounts();
     }
     flushCounts();
+    names_.handOver();
 }
 
 void WalkThread::walk(WalkTask task) {
@@ -117,7 +118,7 @@ void WalkThread::addFile(Frame& frame, std::uint32_t entryIndex, const DirEntry&
         if (entry.size >= largest_.floor())
             largest_.offer(entry.size, position, entry.name);
     }
-    duplicates_.add(entry.name);
+    names_.add(entry.name);
 }
 
 void WalkThread::endFolder() {

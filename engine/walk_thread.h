@@ -1,11 +1,12 @@
 #pragma once
 // One thread of a walk on several threads. It lists the folders it takes from the pool: each
-// file goes into its folder's record and into the thread's own slack sum, largest files, hard
-// links and duplicate index; each subfolder gets its node, in listing order, and is queued or,
-// when the thread's queue is full, walked at once, depth first. A folder is done once its
-// listing and all its subfolders are: the thread that finishes the last part adds the
-// subfolders' figures to its record, orders its children and tells its parent, so the figures
-// climb to the top as parts of the tree end, on whichever threads they end.
+// file goes into its folder's record and into the thread's own slack sum, largest files and
+// hard links, and its name to the duplicate index's feed; each subfolder gets its node, in
+// listing order, and is queued or, when the thread's queue is full, walked at once, depth
+// first. A folder is done once its listing and all its subfolders are: the thread that
+// finishes the last part adds the subfolders' figures to its record, orders its children and
+// tells its parent, so the figures climb to the top as parts of the tree end, on whichever
+// threads they end.
 
 #include <atomic>
 #include <cstddef>
@@ -13,9 +14,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/duplicate_index.h"
 #include "engine/file_system.h"
 #include "engine/linked_files.h"
+#include "engine/name_feed.h"
 #include "engine/scan_model.h"
 #include "engine/walk_order.h"
 #include "engine/walk_pool.h"
@@ -25,6 +26,7 @@ namespace vorlent {
 // What the threads of one walk share.
 struct WalkShared {
     WalkPool& pool;
+    NameFeed& names;  // into the duplicate index
     ScanTotals& totals;
     const std::atomic<bool>& shutdownRequested;
     std::int64_t clusterSize = 0;
@@ -45,9 +47,9 @@ public:
     void run();
 
     WalkedFolderStore& folders() { return folders_; }
-    DuplicateIndex& duplicates() { return duplicates_; }
     const LargestFiles& largestFiles() const { return largest_; }
     const LinkedFiles& linkedFiles() const { return linked_; }
+    NameFeed::Gatherer& names() { return names_; }
     std::int64_t fileSlack() const { return slack_; }
 
 private:
@@ -77,7 +79,7 @@ private:
     std::size_t index_;
     std::vector<Frame> frames_;
     WalkedFolderStore folders_;
-    DuplicateIndex duplicates_;
+    NameFeed::Gatherer names_;
     LargestFiles largest_;
     LinkedFiles linked_;
     std::int64_t slack_ = 0;

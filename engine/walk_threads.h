@@ -12,7 +12,8 @@
 
 namespace vorlent {
 
-// Threads beyond this many walk no faster on any machine measured.
+// More threads than this gain nothing on a warm cache, where the kernel's own locks set the
+// pace, and on a cold one gain less than they cost on a warm one.
 inline constexpr unsigned kMostWalkThreads = 16;
 
 // One thread for a volume on a rotating disk, else one per usable core, at most
