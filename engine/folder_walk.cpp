@@ -89,19 +89,23 @@ void orderChildren(FolderNode& node) {
     }
 }
 
+WalkStart openWalkStart(std::string_view folderPath, FileSystem& fileSystem,
+                        const DriveTable& drives) {
+    if (!folderPath.empty() && folderPath.back() == '\\')
+        folderPath.remove_suffix(1);
+    WalkStart start{folderPath, nullptr};
+    if (const std::optional<std::string> nativeFolder = drives.nativePath(folderPath))
+        start.listing = fileSystem.openListing(*nativeFolder, kEveryEntry);
+    return start;
+}
+
 FolderWalk::FolderWalk(ScanModel& model, FileSystem& fileSystem, const DriveTable& drives,
                        WalkReport* report)
     : model_(model), fileSystem_(fileSystem), drives_(drives), report_(report) {}
 
 void FolderWalk::WalkFolder(std::string_view folderPath, FolderNode& node) {
-    if (!folderPath.empty() && folderPath.back() == '\\')
-        folderPath.remove_suffix(1);
-    const std::optional<std::string> nativeFolder = drives_.nativePath(folderPath);
-    if (!nativeFolder)
-        return;
-    std::unique_ptr<DirectoryListing> topListing =
-        fileSystem_.openListing(*nativeFolder, kEveryEntry);
-    if (!topListing)
+    WalkStart start = openWalkStart(folderPath, fileSystem_, drives_);
+    if (!start.listing)
         return;
 
     const std::int64_t clusterSize = model_.drive.ClusterSize;
@@ -111,9 +115,9 @@ void FolderWalk::WalkFolder(std::string_view folderPath, FolderNode& node) {
     const std::atomic<bool>& shutdownRequested = model_.flags.ShutdownRequested;
 
     // The path text of the deepest folder being walked; each frame's path is a prefix of it.
-    std::string path(folderPath);
+    std::string path(start.folderPath);
     std::vector<Frame> frames;
-    frames.push_back(Frame{std::move(topListing), &node, path.size()});
+    frames.push_back(Frame{std::move(start.listing), &node, path.size()});
 
     // Ends the walk of the deepest folder: its listing is closed, and its parent, if any,
     // takes in its figures, orders its children and counts it.

@@ -4,6 +4,7 @@
 // drive's totals and file slack, the twenty largest files and the duplicate index.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,15 @@ int CompareFolderTotals(const FolderNode& a, const FolderNode& b);
 
 // Orders a node's children largest first; equal totals keep their listing order.
 void orderChildren(FolderNode& node);
+
+// Where a walk starts: the path text without its trailing "\" and the listing of its folder;
+// no listing where the path names no known drive or the folder cannot be listed.
+struct WalkStart {
+    std::string_view folderPath;
+    std::unique_ptr<DirectoryListing> listing;
+};
+WalkStart openWalkStart(std::string_view folderPath, FileSystem& fileSystem,
+                        const DriveTable& drives);
 
 class FolderWalk {
 public:

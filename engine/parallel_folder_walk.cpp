@@ -73,18 +73,12 @@ ParallelFolderWalk::ParallelFolderWalk(ScanModel& model, FileSystem& fileSystem,
 ParallelFolderWalk::~ParallelFolderWalk() = default;
 
 void ParallelFolderWalk::WalkFolder(std::string_view folderPath, FolderNode& node) {
-    if (!folderPath.empty() && folderPath.back() == '\\')
-        folderPath.remove_suffix(1);
     if (!isLargestFirst(model_.topFiles)) {
         sequentialWalk_.WalkFolder(folderPath, node);
         return;
     }
-    const std::optional<std::string> nativeFolder = drives_.nativePath(folderPath);
-    if (!nativeFolder)
-        return;
-    std::unique_ptr<DirectoryListing> topListing =
-        fileSystem_.openListing(*nativeFolder, kEveryEntry);
-    if (!topListing)
+    WalkStart start = openWalkStart(folderPath, fileSystem_, drives_);
+    if (!start.listing)
         return;
 
     WalkPool pool(threads_);
@@ -101,7 +95,7 @@ void ParallelFolderWalk::WalkFolder(std::string_view folderPath, FolderNode& nod
         parts.push_back(std::make_unique<WalkThread>(shared, thread));
     WalkedFolder& top = parts.front()->folders().make();
     top.node = &node;
-    WalkTask topTask{&top, std::move(topListing)};
+    WalkTask topTask{&top, std::move(start.listing)};
     pool.push(0, topTask);
     {
         std::vector<std::jthread> helpers;
@@ -109,7 +103,7 @@ void ParallelFolderWalk::WalkFolder(std::string_view folderPath, FolderNode& nod
             helpers.emplace_back([&parts, thread] { parts[thread]->run(); });
         parts.front()->run();
     }
-    joinParts(parts, names, folderPath);
+    joinParts(parts, names, start.folderPath);
 }
 
 void ParallelFolderWalk::joinParts(Parts& parts, NameFeed& names, std::string_view folderPath) {
