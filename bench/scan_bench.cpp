@@ -76,13 +76,8 @@ Options parseOptions(int argc, char** argv) {
 // The scan thread's preparation of the model before its walk: a root node named by the root
 // text, an empty Top 20 table, counters and slack at 0.
 void prepareModel(ScanModel& model) {
-    model.root = std::make_unique<FolderNode>();
-    model.root->text = std::string(kRootText);
-    model.root->record.FolderName = std::string(kRootText);
-    for (TopFileEntry& slot : model.topFiles) {
-        slot.FileName.clear();
-        slot.FileSize = -1;
-    }
+    model.root = newRootNode(kRootText, true);
+    emptyTopFiles(model.topFiles);
     model.totals.TotalFiles.set(0);
     model.totals.TotalFolders.set(0);
     model.totals.FileSlackSum = 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/duplicate_index.h"
@@ -116,6 +117,27 @@ struct TopFileEntry {
 inline constexpr std::size_t kTopFileSlots = 20;
 // Slot k of the table is element k - 1.
 using TopFilesTable = std::array<TopFileEntry, kTopFileSlots>;
+
+// Every slot of the table empty.
+inline void emptyTopFiles(TopFilesTable& table) {
+    for (TopFileEntry& slot : table) {
+        slot.FileName.clear();
+        slot.FileSize = -1;
+    }
+}
+
+// The tree's top node as a scan starts it: named by the root text ("C:\") in its caption and
+// its record, with the folder pictures, or the not-ready picture for a drive that is not ready.
+inline std::unique_ptr<FolderNode> newRootNode(std::string_view rootText, bool driveReady) {
+    auto root = std::make_unique<FolderNode>();
+    root->text = std::string(rootText);
+    root->record.FolderName = std::string(rootText);
+    if (!driveReady) {
+        root->imageIndex = kDriveNotReady;
+        root->selectedImageIndex = kDriveNotReady;
+    }
+    return root;
+}
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 

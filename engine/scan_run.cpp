@@ -78,22 +78,8 @@ void ScanRun::ScanThread(std::string rootText) {
     view_.setStatus(kScanningText);
     probeRoot(rootText);
 
-    auto root = std::make_unique<FolderNode>();
-    root->text = rootText;
-    if (model_.drive.DriveSize < 0) {
-        root->imageIndex = kDriveNotReady;
-        root->selectedImageIndex = kDriveNotReady;
-    } else {
-        root->imageIndex = kClosedFolder;
-        root->selectedImageIndex = kOpenFolder;
-    }
-    root->record.FolderName = rootText;
-    model_.root = std::move(root);
-
-    for (TopFileEntry& slot : model_.topFiles) {
-        slot.FileName.clear();
-        slot.FileSize = -1;
-    }
+    model_.root = newRootNode(rootText, model_.drive.DriveSize >= 0);
+    emptyTopFiles(model_.topFiles);
     model_.totals.DuplicateCount = 0;
     view_.setTimerInterval(kScanTickMilliseconds);
     model_.totals.ScanStartTime = clock_.now();

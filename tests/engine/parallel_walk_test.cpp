@@ -438,69 +438,9 @@ TEST(ParallelWalkTest, KeepsFewListingsOpenOnAWideTree) {
     }
 }
 
-// A chain of folders "d" nested depth levels deep, each with a file of one byte, safe to list
-// from several threads; each level costs nothing to open.
-class DeepChainFileSystem final : public FileSystem {
-public:
-    explicit DeepChainFileSystem(int depth) : depth_(depth) {}
-    int openListings() const { return open_.load(); }
-
-    std::unique_ptr<DirectoryListing> openListing(const std::string&, std::string_view) override {
-        return std::make_unique<Listing>(*this, 0);
-    }
-    std::optional<FreeSpaceFigures> freeSpace(const std::string&) override { return std::nullopt; }
-    std::optional<VolumeInformation> volumeInformation(const std::string&) override {
-        return std::nullopt;
-    }
-    std::string currentDirectory() override { return "/"; }
-    bool setCurrentDirectory(const std::string&) override { return false; }
-    std::int64_t fileAttributes(const std::string&) override { return -1; }
-    bool setFileAttributes(const std::string&, std::uint32_t) override { return false; }
-    int deleteFile(const std::string&) override { return 1; }
-
-private:
-    class Listing final : public DirectoryListing {
-    public:
-        Listing(DeepChainFileSystem& owner, int level) : owner_(owner), level_(level) {
-            ++owner_.open_;
-        }
-        ~Listing() override { --owner_.open_; }
-        bool next(DirEntry& entry) override {
-            entry = DirEntry{};
-            switch (position_++) {
-                case 0:
-                    entry.name = "f";
-                    entry.attributes = kArchive;
-                    entry.size = 1;
-                    return true;
-                case 1:
-                    if (level_ == owner_.depth_)
-                        return false;
-                    entry.name = "d";
-                    entry.attributes = kDirectory;
-                    return true;
-                default:
-                    return false;
-            }
-        }
-        std::unique_ptr<DirectoryListing> openSubfolder(std::string_view,
-                                                        std::string_view) override {
-            return std::make_unique<Listing>(owner_, level_ + 1);
-        }
-
-    private:
-        DeepChainFileSystem& owner_;
-        int level_;
-        int position_ = 0;
-    };
-
-    int depth_;
-    std::atomic<int> open_{0};
-};
-
 TEST(ParallelWalkTest, WalksTensOfThousandsOfLevelsWithoutRecursion) {
     constexpr int kDepth = 20000;
-    DeepChainFileSystem fs(kDepth);
+    walktest::DeepChainFileSystem fs(kDepth, walktest::DeepChainFileSystem::Files::AtEveryLevel);
     DriveTable drives;
     drives.add(walktest::driveAt('c', "/c"));
     ScanModel model;

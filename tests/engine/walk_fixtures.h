@@ -24,15 +24,8 @@ namespace vorlent::walktest {
 // The model as the scan thread leaves it just before the walk: a root node named by the root
 // text, an empty Top 20 table, counters, slack and duplicate index empty.
 inline void prepareModel(ScanModel& model, std::string_view rootText, std::int64_t clusterSize) {
-    model.root = std::make_unique<FolderNode>();
-    model.root->text = std::string(rootText);
-    model.root->imageIndex = kClosedFolder;
-    model.root->selectedImageIndex = kOpenFolder;
-    model.root->record.FolderName = std::string(rootText);
-    for (TopFileEntry& slot : model.topFiles) {
-        slot.FileName.clear();
-        slot.FileSize = -1;
-    }
+    model.root = newRootNode(rootText, true);
+    emptyTopFiles(model.topFiles);
     model.totals.TotalFiles.set(0);
     model.totals.TotalFolders.set(0);
     model.totals.FileSlackSum = 0;
@@ -211,14 +204,18 @@ private:
     int fetched_ = 0;
 };
 
-// A chain of folders "d" nested depth levels deep below the folder it is opened on, with one
-// file "leaf" of one byte at the bottom; each level costs nothing to open, so a walk of tens
-// of thousands of levels runs in an instant. Counts the listings open.
+// A chain of folders "d" nested depth levels deep below the folder it is opened on, with a file
+// of one byte: "leaf" at the bottom only, or "f" at every level. Each level costs nothing to
+// open, so a walk of tens of thousands of levels runs in an instant. Safe to list from several
+// threads; counts the listings open.
 class DeepChainFileSystem final : public FileSystem {
 public:
-    explicit DeepChainFileSystem(int depth) : depth_(depth) {}
+    enum class Files { AtTheBottom, AtEveryLevel };
 
-    int openListings() const { return open_; }
+    explicit DeepChainFileSystem(int depth, Files files = Files::AtTheBottom)
+        : depth_(depth), files_(files) {}
+
+    int openListings() const { return open_.load(); }
 
     std::unique_ptr<DirectoryListing> openListing(const std::string&, std::string_view) override {
         return std::make_unique<Listing>(*this, 0);
@@ -241,23 +238,30 @@ private:
         }
         ~Listing() override { --owner_.open_; }
         bool next(DirEntry& entry) override {
-            static constexpr std::string_view kNames[] = {".", "..", "d", "leaf"};
+            const bool bottom = level_ == owner_.depth_;
+            const bool everyLevel = owner_.files_ == Files::AtEveryLevel;
             entry = DirEntry{};
             switch (position_++) {
                 case 0:
                 case 1:
-                    entry.name = kNames[position_ - 1];
+                    entry.name = position_ == 1 ? "." : "..";
                     entry.attributes = kDirectory;
                     return true;
                 case 2:
-                    if (level_ < owner_.depth_) {
-                        entry.name = kNames[2];
-                        entry.attributes = kDirectory;
-                    } else {
-                        entry.name = kNames[3];
+                    if (everyLevel || bottom) {
+                        entry.name = everyLevel ? "f" : "leaf";
                         entry.attributes = kArchive;
                         entry.size = 1;
+                    } else {
+                        entry.name = "d";
+                        entry.attributes = kDirectory;
                     }
+                    return true;
+                case 3:
+                    if (!everyLevel || bottom)
+                        return false;
+                    entry.name = "d";
+                    entry.attributes = kDirectory;
                     return true;
                 default:
                     return false;
@@ -275,7 +279,8 @@ private:
     };
 
     int depth_;
-    int open_ = 0;
+    Files files_;
+    std::atomic<int> open_{0};
 };
 
 // Records the walk's reports, each as one line, and checks what holds at the moment of the
