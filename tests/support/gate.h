@@ -16,6 +16,10 @@ public:
         changed_.notify_all();
         changed_.wait(lock, [this] { return released_; });
     }
+    bool hasArrived() {
+        std::lock_guard lock(mutex_);
+        return arrived_;
+    }
     // False when nothing arrives at all: the bound only keeps a failing test from hanging.
     [[nodiscard]] bool waitForArrival() {
         std::unique_lock lock(mutex_);

@@ -11,7 +11,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
-#include <condition_variable>
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -21,6 +20,7 @@
 
 #include "engine/scan_control.h"
 #include "tests/support/forwarding_file_system.h"
+#include "tests/support/gate.h"
 #include "tests/ui/window_fixture.h"
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/pictures.h"
@@ -29,8 +29,6 @@
 
 namespace vorlent {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr int kFoldersPage = 0;
 constexpr int kFilesPage = 1;
@@ -48,41 +46,31 @@ public:
         entry_ = std::move(entry);
     }
     void passing(const std::string& folder, std::string_view entry) {
-        std::unique_lock lock(mutex_);
-        if (arrived_ || folder != folder_ || entry != entry_)
-            return;
-        arrived_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return released_; });
+        {
+            std::lock_guard lock(mutex_);
+            if (taken_ || folder != folder_ || entry != entry_)
+                return;
+            taken_ = true;
+        }
+        gate_.arriveAndWait();
     }
     // Waits for the arrival while the window carries out what threads hand over to it (a
     // walk waits for the window to let go of the tree's nodes).
     [[nodiscard]] bool waitForArrival() {
-        return processEventsUntil([this] {
-            std::lock_guard lock(mutex_);
-            return arrived_;
-        });
+        return processEventsUntil([this] { return gate_.hasArrived(); });
     }
     // Waits for the arrival without running the window's events, so that whatever the held
     // thread handed over to the window is still queued. For a listing only: it never waits
     // for the window.
-    [[nodiscard]] bool waitForArrivalQuietly() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 30s, [this] { return arrived_; });
-    }
-    void release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
-    }
+    [[nodiscard]] bool waitForArrivalQuietly() { return gate_.waitForArrival(); }
+    void release() { gate_.release(); }
 
 private:
     std::mutex mutex_;
-    std::condition_variable changed_;
     std::string folder_;
     std::string entry_;
-    bool arrived_ = false;
-    bool released_ = false;
+    bool taken_ = false;
+    testsupport::Gate gate_;
 };
 
 // Passes every call on to another file system; a listing waits at the holds it passes.
