@@ -11,7 +11,6 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,6 +23,7 @@
 #include "engine/memory_file_system.h"
 #include "engine/scan_model.h"
 #include "tests/support/forwarding_file_system.h"
+#include "tests/support/gate.h"
 #include "toolkit/drive_box.h"
 #include "toolkit/recording_message_boxes.h"
 #include "ui/opener.h"
@@ -101,28 +101,14 @@ private:
 // waits for the walk: it processes events while it waits for the walk's arrival.
 class WalkHold {
 public:
-    void arriveAndWait() {
-        std::unique_lock lock(mutex_);
-        arrived_ = true;
-        released_changed_.wait(lock, [this] { return released_; });
-    }
+    void arriveAndWait() { gate_.arriveAndWait(); }
     bool waitForArrival() {
-        return processEventsUntil([this] {
-            std::lock_guard lock(mutex_);
-            return arrived_;
-        });
+        return processEventsUntil([this] { return gate_.hasArrived(); });
     }
-    void release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        released_changed_.notify_all();
-    }
+    void release() { gate_.release(); }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable released_changed_;
-    bool arrived_ = false;
-    bool released_ = false;
+    testsupport::Gate gate_;
 };
 
 class WindowBench {
