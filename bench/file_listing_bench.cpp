@@ -22,12 +22,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/drive_table.h"
-#include "engine/folder_file_listing.h"
-#include "engine/linux_file_system.h"
+#include "engine/fs/drive_table.h"
+#include "engine/fs/linux_file_system.h"
 #include "engine/scan_model.h"
-#include "engine/size_text_order.h"
 #include "engine/value_format.h"
+#include "session/folder_file_listing.h"
+#include "session/size_text_order.h"
 
 namespace {
 

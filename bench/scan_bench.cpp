@@ -21,13 +21,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/drive_table.h"
-#include "engine/folder_walk.h"
-#include "engine/linux_file_system.h"
-#include "engine/parallel_folder_walk.h"
+#include "engine/fs/drive_table.h"
+#include "engine/fs/linux_file_system.h"
+#include "engine/fs/volume.h"
 #include "engine/scan_model.h"
-#include "engine/volume.h"
-#include "engine/walk_threads.h"
+#include "engine/walk/folder_walk.h"
+#include "engine/walk/parallel_folder_walk.h"
+#include "engine/walk/walk_threads.h"
 
 namespace {
 

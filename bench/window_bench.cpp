@@ -27,13 +27,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/drive_table.h"
-#include "engine/linux_file_system.h"
+#include "engine/fs/drive_table.h"
+#include "engine/fs/linux_file_system.h"
 #include "engine/scan_model.h"
+#include "tests/support/toolkit/recording_message_boxes.h"
 #include "toolkit/drive_box.h"
 #include "toolkit/folder_tree_model.h"
 #include "toolkit/folder_tree_view.h"
-#include "toolkit/recording_message_boxes.h"
 #include "toolkit/report_list_view.h"
 #include "ui/opener.h"
 #include "ui/vorlent_app.h"

@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <string>
 
-#include "engine/drive_table.h"
+#include "engine/fs/drive_table.h"
 
 namespace vorlent::toolkit {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <array>
 
-#include "engine/drive_table.h"
+#include "engine/fs/drive_table.h"
 
 namespace vorlent::toolkit {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/folder_file_listing.h"
+#include "session/folder_file_listing.h"
 #include "toolkit/gui_thread.h"
 
 namespace vorlent {

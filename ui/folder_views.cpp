@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <string_view>
 
-#include "engine/selected_folder.h"
-#include "engine/size_text_order.h"
+#include "session/selected_folder.h"
+#include "session/size_text_order.h"
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/list_row.h"
 #include "toolkit/report_list_view.h"

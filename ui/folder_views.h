@@ -7,10 +7,10 @@
 #include <QObject>
 #include <QString>
 
-#include "engine/folder_file_listing.h"
 #include "engine/scan_model.h"
-#include "engine/scan_run.h"
 #include "engine/value_format.h"
+#include "session/folder_file_listing.h"
+#include "session/scan_run.h"
 #include "ui/file_list_window_view.h"
 #include "ui/window_services.h"
 

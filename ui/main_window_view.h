@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scan_view.h"
+#include "session/scan_view.h"
 #include "toolkit/gui_thread.h"
 #include "ui/window_services.h"
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "duplicates/dup_file_info.h"
-#include "engine/linux_file_system.h"
+#include "engine/fs/linux_file_system.h"
 #include "report/saveform.h"
 #include "ui/classic_style.h"
 #include "ui/form_look.h"

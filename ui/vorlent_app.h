@@ -7,11 +7,11 @@
 #include <QPoint>
 #include <memory>
 
-#include "engine/clock.h"
-#include "engine/drive_table.h"
-#include "engine/file_system.h"
+#include "engine/fs/drive_table.h"
+#include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
+#include "session/clock.h"
 #include "toolkit/message_boxes.h"
 #include "ui/window_services.h"
 

@@ -11,9 +11,9 @@
 #include <array>
 #include <memory>
 
-#include "engine/scan_control.h"
-#include "engine/scan_run.h"
-#include "engine/scan_view.h"
+#include "session/scan_control.h"
+#include "session/scan_run.h"
+#include "session/scan_view.h"
 #include "ui/window_services.h"
 
 class QGroupBox;

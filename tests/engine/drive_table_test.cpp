@@ -1,4 +1,4 @@
-#include "engine/drive_table.h"
+#include "engine/fs/drive_table.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/mount_table.h"
+#include "engine/fs/mount_table.h"
 
 namespace vorlent {
 namespace {

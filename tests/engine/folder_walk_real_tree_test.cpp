@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/folder_walk.h"
-#include "engine/linux_file_system.h"
+#include "engine/fs/linux_file_system.h"
+#include "engine/walk/folder_walk.h"
 #include "tests/engine/walk_fixtures.h"
 
 namespace vorlent {

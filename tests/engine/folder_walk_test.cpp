@@ -1,15 +1,15 @@
 // The folder walk on the in-memory file system, where listing order, sizes, attributes and
 // failing folders are exactly what each test sets.
 
-#include "engine/folder_walk.h"
+#include "engine/walk/folder_walk.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/memory_file_system.h"
 #include "tests/engine/walk_fixtures.h"
+#include "tests/support/memory_file_system.h"
 
 namespace vorlent {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/linux_file_system.h"
+#include "engine/fs/linux_file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "engine/name_feed.h"
+#include "engine/walk/name_feed.h"
 
 #include <gtest/gtest.h>
 

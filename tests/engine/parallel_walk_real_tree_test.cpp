@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/linux_file_system.h"
+#include "engine/fs/linux_file_system.h"
 #include "tests/engine/parallel_walk_fixtures.h"
 #include "tests/engine/walk_fixtures.h"
 

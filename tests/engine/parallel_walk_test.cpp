@@ -15,20 +15,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/memory_file_system.h"
-#include "engine/parallel_folder_walk.h"
-#include "engine/scan_run.h"
 #include "engine/value_format.h"
-#include "engine/walk_pool.h"
-#include "engine/walk_threads.h"
-#include "tests/engine/fake_clock.h"
+#include "engine/walk/parallel_folder_walk.h"
+#include "engine/walk/walk_pool.h"
+#include "engine/walk/walk_threads.h"
 #include "tests/engine/parallel_walk_fixtures.h"
-#include "tests/engine/recording_scan_view.h"
 #include "tests/engine/walk_fixtures.h"
+#include "tests/support/memory_file_system.h"
 
 namespace vorlent {
 namespace {
 
+using paralleltest::buildEqualSizes;
+using paralleltest::buildHardLinks;
+using paralleltest::name;
 using paralleltest::walkToText;
 using paralleltest::WatchingFileSystem;
 using walktest::Counters;
@@ -37,10 +37,6 @@ using walktest::prepareModel;
 using walktest::treeIsConsistent;
 
 constexpr unsigned kThreadCounts[] = {1, 2, 8};
-
-std::string name(const char* stem, int number) {
-    return stem + std::to_string(number);
-}
 
 // Sanitizers slow the walks down tens of times: a sanitized build repeats each walk fewer
 // times, which still varies the timing, and keeps the suite inside its time on small machines.
@@ -123,25 +119,6 @@ void buildWide(MemoryFileSystem& fs) {
         fs.addFile("/c/flat/" + name("file", file), file % 37);
 }
 
-void buildEqualSizes(MemoryFileSystem& fs) {
-    // 75 files of one size spread over folders, with files before and after the subfolders in
-    // each listing, so that which 20 stand in the table depends on depth-first order alone.
-    for (int top = 0; top < 5; ++top) {
-        const std::string folder = "/c/" + name("t", top);
-        fs.addFile(folder + "/before", 7);
-        for (int sub = 0; sub < 3; ++sub) {
-            const std::string inner = folder + "/" + name("u", sub);
-            for (int file = 0; file < 4; ++file)
-                fs.addFile(inner + "/" + name("f", file), 7);
-            fs.addFile(inner + "/zero", 0);
-        }
-        fs.addFile(folder + "/after", 7);
-        fs.addFile("/c/" + name("root", top), 7);
-    }
-    for (int file = 0; file < 30; ++file)
-        fs.addFile("/c/zeros/" + name("z", file), 0);
-}
-
 void buildNames(MemoryFileSystem& fs) {
     fs.addFile("/c/Readme.TXT", 1).addFile("/c/docs/readme.txt", 2);
     fs.addFile("/c/docs/old/README.txt", 3).addFile("/c/other/ReadMe.Txt", 4);
@@ -154,36 +131,6 @@ void buildNames(MemoryFileSystem& fs) {
         }
         fs.addFile("/c/copies/" + name("c", folder) + "/" + name("only", folder), 1);
     }
-}
-
-void buildHardLinks(MemoryFileSystem& fs) {
-    const auto link = [](std::uint64_t inode, std::uint32_t links) {
-        return MemoryFileOptions{.inode = inode, .linkCount = links};
-    };
-    // The first link in depth-first order lies in a subfolder listed before a later link in
-    // the root, and deeper than links that a thread may meet first.
-    fs.addFolder("/c/a");
-    fs.addFile("/c/a/deep/er/first", 9000, link(1, 4));
-    fs.addFile("/c/a/second", 9000, link(1, 4));
-    fs.addFile("/c/root-link", 9000, link(1, 4));
-    fs.addFile("/c/z/last", 9000, link(1, 4));
-    // Late bytes that change the order of siblings: p/b's linked 10 puts it before p/a's 5,
-    // and q/a's linked 10 ties q/b's plain 10, which keeps the listing order.
-    fs.addFile("/c/p/a/plain", 5).addFile("/c/p/b/linked", 10, link(2, 2));
-    fs.addFile("/c/q/a/linked", 10, link(3, 2)).addFile("/c/q/b/plain", 10);
-    fs.addFile("/c/zz/p-b-again", 10, link(2, 2)).addFile("/c/zz/q-a-again", 10, link(3, 2));
-    // Links of equal size competing for the last slots with plain files of that size, and
-    // links too small for the table once it is full.
-    for (int file = 0; file < 25; ++file) {
-        fs.addFile("/c/equal/" + name("plain", file), 500);
-        fs.addFile("/c/equal/" + name("linked", file), 500, link(100 + file, 2));
-        fs.addFile("/c/equal2/" + name("again", file), 500, link(100 + file, 2));
-        fs.addFile("/c/small/" + name("s", file), 3, link(200 + file, 3));
-        fs.addFile("/c/small/more/" + name("s", file), 3, link(200 + file, 3));
-    }
-    // Two links in one folder, and one whose other links lie outside the walk.
-    fs.addFile("/c/same/one", 77, link(300, 2)).addFile("/c/same/two", 77, link(300, 2));
-    fs.addFile("/c/alone", 66, link(301, 5));
 }
 
 // A random tree of every kind of entry: sizes from a few values (many ties), names from a few
@@ -459,38 +406,6 @@ TEST(ParallelWalkTest, WalksTensOfThousandsOfLevelsWithoutRecursion) {
     EXPECT_EQ(model.topFiles[0].FolderPath.size(), 2 + 2 * static_cast<std::size_t>(kDepth));
     EXPECT_EQ(model.topFiles[19].FolderPath.size(), 2 + 2 * static_cast<std::size_t>(kDepth - 19));
     EXPECT_TRUE(treeIsConsistent(model));
-}
-
-TEST(ParallelWalkTest, AScanRunOnSeveralThreadsShowsWhatTheSequentialOneShows) {
-    // Every call the scan makes on the view, in order, and the model it leaves: the Top 20
-    // rows, the tree with its captions and the root's children ordered, the figures.
-    const auto scan = [](unsigned threads) {
-        MemoryFileSystem memory;
-        memory.addFolder("/c");
-        memory.setVolume("/c", FreeSpaceFigures{2, 512, 512, 1 << 20});
-        buildHardLinks(memory);
-        buildEqualSizes(memory);
-        DriveTable drives;
-        drives.add(Drive{'c', "/c", "ext4", "", DriveKind::Fixed});
-        RecordingScanView view;
-        ValueFormat format;
-        FakeClock clock;
-        ScanModel model;
-        {
-            ScanRun run(model, memory, drives, view, format, clock,
-                        ScanRunOptions{.walkThreads = threads});
-            run.PrepareScan('c');
-            run.waitForThreads();
-        }
-        std::string text;
-        for (const std::string& line : view.lines())
-            text += line + "\n";
-        return text + paralleltest::describeWholeModel(model);
-    };
-    const std::string expected = scan(1);
-    EXPECT_NE(expected.find("status Ready"), std::string::npos);
-    for (unsigned threads : {2u, 8u, 0u})
-        EXPECT_EQ(scan(threads), expected) << threads << " threads";
 }
 
 TEST(WalkThreadsTest, OneThreadPerCoreUpToALimitUnlessTheDiskRotates) {

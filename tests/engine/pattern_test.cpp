@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/file_system.h"
+#include "engine/fs/file_system.h"
 
 namespace vorlent {
 namespace {

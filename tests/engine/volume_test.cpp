@@ -1,4 +1,4 @@
-#include "engine/volume.h"
+#include "engine/fs/volume.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/memory_file_system.h"
 #include "engine/value_format.h"
+#include "tests/support/memory_file_system.h"
 
 namespace vorlent {
 namespace {

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/drive_table.h"
-#include "engine/file_system.h"
-#include "engine/folder_walk.h"
+#include "engine/fs/drive_table.h"
+#include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
+#include "engine/walk/folder_walk.h"
 #include "tests/support/forwarding_file_system.h"
 
 namespace vorlent::walktest {

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <string>
 
-#include "engine/drive_table.h"
+#include "engine/fs/drive_table.h"
 #include "toolkit/drive_box.h"
 
 namespace vorlent::toolkit {

@@ -8,9 +8,9 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 
+#include "tests/support/toolkit/recording_message_boxes.h"
 #include "toolkit/help_viewer.h"
 #include "toolkit/pictures.h"
-#include "toolkit/recording_message_boxes.h"
 
 namespace vorlent::toolkit {
 namespace {

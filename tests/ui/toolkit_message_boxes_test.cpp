@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "tests/support/toolkit/recording_message_boxes.h"
 #include "toolkit/message_boxes.h"
-#include "toolkit/recording_message_boxes.h"
 
 namespace vorlent::toolkit {
 namespace {

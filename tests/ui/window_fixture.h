@@ -18,14 +18,14 @@
 #include <thread>
 #include <vector>
 
-#include "engine/clock.h"
-#include "engine/file_system.h"
-#include "engine/memory_file_system.h"
+#include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
+#include "session/clock.h"
 #include "tests/support/forwarding_file_system.h"
 #include "tests/support/gate.h"
+#include "tests/support/memory_file_system.h"
+#include "tests/support/toolkit/recording_message_boxes.h"
 #include "toolkit/drive_box.h"
-#include "toolkit/recording_message_boxes.h"
 #include "ui/opener.h"
 #include "ui/vorlent_app.h"
 #include "ui/vorlent_form.h"

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/scan_control.h"
+#include "session/scan_control.h"
 #include "tests/support/forwarding_file_system.h"
 #include "tests/support/gate.h"
 #include "tests/ui/window_fixture.h"

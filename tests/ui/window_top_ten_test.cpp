@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/scan_control.h"
 #include "report/top_ten_page.h"
+#include "session/scan_control.h"
 #include "tests/ui/window_fixture.h"
 #include "toolkit/report_list_view.h"
 #include "ui/folder_views.h"

@@ -1,0 +1,173 @@
+#include "engine/fs/linux_file_system.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+#include "engine/fs/linux_listing.h"
+#include "engine/fs/mount_table.h"
+#include "engine/text.h"
+
+namespace vorlent {
+
+namespace {
+
+constexpr std::size_t kFileSystemNameLength = 9;
+
+// A path the system can be given: a string with a NUL inside would name another file.
+bool isUsablePath(const std::string& path) {
+    return !path.empty() && path.find('\0') == std::string::npos;
+}
+
+// A walk holds one descriptor per level of the tree, so the process may use as many as it is
+// allowed to; when they still run out, listings give theirs up (see linux_listing.h).
+void raiseDescriptorLimit() {
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max)
+        return;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+std::optional<struct statvfs> volumeStatus(const std::string& path) {
+    struct statvfs status;
+    if (!isUsablePath(path) || statvfs(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return status;
+}
+
+std::string absolutePath(const std::string& path, const std::string& currentDirectory) {
+    if (path.starts_with('/'))
+        return path;
+    return currentDirectory + "/" + path;
+}
+
+}  // namespace
+
+std::string fileSystemName(std::string_view mountType) {
+    std::string name;
+    if (mountType == "vfat" || mountType == "msdos") {
+        name = "FAT";
+    } else if (mountType == "ntfs" || mountType == "ntfs3" || mountType == "fuseblk") {
+        name = "NTFS";
+    } else if (mountType == "hpfs") {
+        name = "HPFS";
+    } else {
+        name = toUpperAscii(mountType);
+    }
+    if (name.size() > kFileSystemNameLength)
+        name.resize(kFileSystemNameLength);
+    return name;
+}
+
+FreeSpaceFigures freeSpaceFigures(const struct statvfs& status) {
+    FreeSpaceFigures figures;
+    auto fragment = static_cast<std::int64_t>(status.f_frsize);
+    if (fragment > 0 && fragment % 512 == 0) {
+        figures.bytesPerSector = 512;
+        figures.sectorsPerCluster = fragment / 512;
+    } else {
+        figures.bytesPerSector = fragment;
+        figures.sectorsPerCluster = 1;
+    }
+    figures.totalClusters = static_cast<std::int64_t>(status.f_blocks);
+    figures.freeClusters = static_cast<std::int64_t>(status.f_bavail);
+    return figures;
+}
+
+LinuxFileSystem::LinuxFileSystem(std::string mountsFile) : mountsFile_(std::move(mountsFile)) {
+    raiseDescriptorLimit();
+}
+
+LinuxFileSystem::~LinuxFileSystem() = default;
+
+std::unique_ptr<DirectoryListing> LinuxFileSystem::openListing(const std::string& folder,
+                                                               std::string_view pattern) {
+    return openLinuxListing(folder, pattern);
+}
+
+std::optional<FreeSpaceFigures> LinuxFileSystem::freeSpace(const std::string& path) {
+    auto status = volumeStatus(path);
+    if (!status)
+        return std::nullopt;
+    return freeSpaceFigures(*status);
+}
+
+std::optional<VolumeInformation> LinuxFileSystem::volumeInformation(const std::string& path) {
+    auto status = volumeStatus(path);
+    if (!status)
+        return std::nullopt;
+    VolumeInformation information;
+    information.serialNumber = static_cast<std::uint32_t>(status->f_fsid & 0xffffffffu);
+    information.maximumNameLength = static_cast<std::int64_t>(status->f_namemax);
+    information.flags = status->f_flag;
+    auto table = readMountTable(mountsFile_);
+    if (const MountEntry* mount = mountHolding(table, absolutePath(path, currentDirectory()))) {
+        information.fileSystemName = fileSystemName(mount->type);
+    }
+    return information;
+}
+
+std::string LinuxFileSystem::currentDirectory() {
+    char* path = getcwd(nullptr, 0);
+    if (!path)
+        return {};
+    std::string result(path);
+    std::free(path);
+    return result;
+}
+
+bool LinuxFileSystem::setCurrentDirectory(const std::string& path) {
+    return isUsablePath(path) && chdir(path.c_str()) == 0;
+}
+
+std::int64_t LinuxFileSystem::fileAttributes(const std::string& path) {
+    struct stat status;
+    if (!isUsablePath(path) || lstat(path.c_str(), &status) != 0)
+        return -1;
+    std::string_view name(path);
+    while (name.size() > 1 && name.ends_with('/'))
+        name.remove_suffix(1);
+    std::size_t slash = name.rfind('/');
+    if (slash != std::string_view::npos && name.size() > 1)
+        name.remove_prefix(slash + 1);
+    return attributesOf(name, status);
+}
+
+bool LinuxFileSystem::setFileAttributes(const std::string& path, std::uint32_t attributes) {
+    struct stat status;
+    if (!isUsablePath(path) || lstat(path.c_str(), &status) != 0)
+        return false;
+    // A link has no permissions of its own; removing it needs none.
+    if (S_ISLNK(status.st_mode))
+        return true;
+    mode_t mode = status.st_mode & 07777;
+    if (attributes & kReadOnly) {
+        mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+    } else {
+        mode |= S_IWUSR;
+    }
+    if (mode == (status.st_mode & 07777))
+        return true;
+    return fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+int LinuxFileSystem::deleteFile(const std::string& path) {
+    if (!isUsablePath(path))
+        return ENOENT;
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0)
+        return errno;
+    if (S_ISDIR(status.st_mode))
+        return EISDIR;
+    // Without AT_REMOVEDIR a directory put in the file's place meanwhile is refused too.
+    return unlinkat(AT_FDCWD, path.c_str(), 0) == 0 ? 0 : errno;
+}
+
+}  // namespace vorlent

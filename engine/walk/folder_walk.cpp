@@ -1,0 +1,195 @@
+#include "engine/walk/folder_walk.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "engine/fs/volume.h"
+#include "engine/text.h"
+
+namespace vorlent {
+
+namespace {
+
+// One folder being walked: its open listing, its node and how long its path text is in the
+// walk's path buffer (the folder's path is always a prefix of the deepest folder's path).
+struct Frame {
+    std::unique_ptr<DirectoryListing> listing;
+    FolderNode* node = nullptr;
+    std::size_t pathLength = 0;
+};
+
+bool isDotEntry(std::string_view name) {
+    return name == "." || name == "..";
+}
+
+// The table only keeps its largest-first order if it started in it; the quick rejection of
+// small files relies on that order, so it is used only when the order holds.
+bool isLargestFirst(const TopFilesTable& table) {
+    for (std::size_t slot = 1; slot < table.size(); ++slot) {
+        if (table[slot - 1].FileSize < table[slot].FileSize)
+            return false;
+    }
+    return true;
+}
+
+std::unique_ptr<FolderNode> makeFolderNode(std::string_view name) {
+    auto node = std::make_unique<FolderNode>();
+    node->text = toLowerAscii(name);
+    node->imageIndex = kClosedFolder;
+    node->selectedImageIndex = kOpenFolder;
+    node->record.FolderName.assign(name);
+    return node;
+}
+
+// Adds a walked subfolder's figures to its parent's record.
+void addSubfolderFigures(FolderRecord& parent, const FolderRecord& child) {
+    parent.SubFileCount.add(child.FileCount.get() + child.SubFileCount.get());
+    parent.SubFileBytes.add(child.FileBytes.get() + child.SubFileBytes.get());
+    parent.DeepFolderCount.add(child.SubFolderCount.get() + child.DeepFolderCount.get());
+    parent.SubFolderCount.add(1);
+}
+
+// The candidate takes the first slot whose size is at most its own; every later entry moves
+// down one slot, and the one that stood in the last slot ends in the candidate. The strings
+// change places rather than being copied, so the candidate's buffers are reused.
+void placeCandidate(TopFilesTable& table, TopFileEntry& candidate) {
+    auto slot = std::find_if(table.begin(), table.end(), [&](const TopFileEntry& entry) {
+        return entry.FileSize <= candidate.FileSize;
+    });
+    if (slot == table.end())
+        return;
+    for (; slot != table.end(); ++slot)
+        std::swap(*slot, candidate);
+}
+
+}  // namespace
+
+int CompareFolderTotals(const FolderNode& a, const FolderNode& b) {
+    const std::int64_t totalA = a.record.total();
+    const std::int64_t totalB = b.record.total();
+    if (totalA > totalB)
+        return -1;
+    if (totalA < totalB)
+        return 1;
+    return 0;
+}
+
+void orderChildren(FolderNode& node) {
+    auto& children = node.children;
+    if (children.size() < 2)
+        return;
+    const auto largerFirst = [](const std::unique_ptr<FolderNode>& a,
+                                const std::unique_ptr<FolderNode>& b) {
+        return CompareFolderTotals(*a, *b) < 0;
+    };
+    if (!std::is_sorted(children.begin(), children.end(), largerFirst)) {
+        std::stable_sort(children.begin(), children.end(), largerFirst);
+        node.renumberChildren();
+    }
+}
+
+WalkStart openWalkStart(std::string_view folderPath, FileSystem& fileSystem,
+                        const DriveTable& drives) {
+    if (!folderPath.empty() && folderPath.back() == '\\')
+        folderPath.remove_suffix(1);
+    WalkStart start{folderPath, nullptr};
+    if (const std::optional<std::string> nativeFolder = drives.nativePath(folderPath))
+        start.listing = fileSystem.openListing(*nativeFolder, kEveryEntry);
+    return start;
+}
+
+FolderWalk::FolderWalk(ScanModel& model, FileSystem& fileSystem, const DriveTable& drives,
+                       WalkReport* report)
+    : model_(model), fileSystem_(fileSystem), drives_(drives), report_(report) {}
+
+void FolderWalk::WalkFolder(std::string_view folderPath, FolderNode& node) {
+    WalkStart start = openWalkStart(folderPath, fileSystem_, drives_);
+    if (!start.listing)
+        return;
+
+    const std::int64_t clusterSize = model_.drive.ClusterSize;
+    const bool quickRejection = isLargestFirst(model_.topFiles);
+    TopFilesTable& topFiles = model_.topFiles;
+    ScanTotals& totals = model_.totals;
+    const std::atomic<bool>& shutdownRequested = model_.flags.ShutdownRequested;
+
+    // The path text of the deepest folder being walked; each frame's path is a prefix of it.
+    std::string path(start.folderPath);
+    std::vector<Frame> frames;
+    frames.push_back(Frame{std::move(start.listing), &node, path.size()});
+
+    // Ends the walk of the deepest folder: its listing is closed, and its parent, if any,
+    // takes in its figures, orders its children and counts it.
+    const auto endFolder = [&] {
+        Frame ended = std::move(frames.back());
+        frames.pop_back();
+        ended.listing.reset();
+        if (frames.empty())
+            return;
+        FolderNode& child = *ended.node;
+        addSubfolderFigures(frames.back().node->record, child.record);
+        orderChildren(child);
+        if (report_)
+            report_->childrenOrdered(child);
+        totals.TotalFolders.add(1);
+        path.resize(frames.back().pathLength);
+    };
+
+    DirEntry entry;
+    // The first entry of a listing is what opening it delivers: it is handled before the
+    // stop is tested; every later entry is tested for the stop once fetched.
+    bool firstEntry = true;
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        const bool fetched = frame.listing->next(entry);
+        const bool stop = !firstEntry && shutdownRequested.load(std::memory_order_relaxed);
+        firstEntry = false;
+        if (stop || !fetched) {
+            endFolder();
+            continue;
+        }
+
+        if (entry.isDirectory()) {
+            if (isDotEntry(entry.name))
+                continue;
+            FolderNode& parent = *frame.node;
+            FolderNode& child = parent.addChild(makeFolderNode(entry.name));
+            if (report_)
+                report_->folderAdded(parent, child);
+            std::unique_ptr<DirectoryListing> childListing =
+                frame.listing->openSubfolder(entry.name, kEveryEntry);
+            path.push_back('\\');
+            path.append(entry.name);
+            // The frame reference dies with the push below.
+            frames.push_back(Frame{std::move(childListing), &child, path.size()});
+            if (frames.back().listing) {
+                firstEntry = true;
+            } else {
+                endFolder();  // a folder that cannot be listed is an empty folder
+            }
+            continue;
+        }
+
+        // A file, whatever its other attributes. A file with several links brings its bytes,
+        // slack and Top 20 place only at the first link met.
+        const bool firstLink = entry.linkCount <= 1 || linkedFilesSeen_.insert(entry.inode);
+        FolderRecord& record = frame.node->record;
+        if (firstLink) {
+            if (clusterSize > 0)
+                totals.FileSlackSum += FileSlack(entry.size, clusterSize);
+            record.FileBytes.add(entry.size);
+        }
+        record.FileCount.add(1);
+        totals.TotalFiles.add(1);
+        if (firstLink && (!quickRejection || entry.size >= topFiles.back().FileSize)) {
+            candidate_.FileName.assign(entry.name);
+            candidate_.FileSize = entry.size;
+            candidate_.FolderPath.assign(path, 0, frame.pathLength);
+            placeCandidate(topFiles, candidate_);
+        }
+        model_.duplicates.add(entry.name);
+    }
+}
+
+}  // namespace vorlent

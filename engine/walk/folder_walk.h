@@ -1,0 +1,62 @@
+#pragma once
+// The folder walk: lists every folder of a drive once, depth first, and fills the scan
+// model: each folder's record, the tree's nodes with children ordered largest first, the
+// drive's totals and file slack, the twenty largest files and the duplicate index.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/fs/drive_table.h"
+#include "engine/fs/file_system.h"
+#include "engine/scan_model.h"
+#include "engine/walk/inode_set.h"
+
+namespace vorlent {
+
+// What the walk reports besides the model it fills: the steps it takes on the tree, in order.
+class WalkReport {
+public:
+    virtual ~WalkReport() = default;
+    virtual void folderAdded(const FolderNode& /*parent*/, const FolderNode& /*child*/) {}
+    virtual void childrenOrdered(const FolderNode& /*node*/) {}
+};
+
+// -1 when a's folder total is the larger, 1 when it is the smaller, 0 when they are equal.
+int CompareFolderTotals(const FolderNode& a, const FolderNode& b);
+
+// Orders a node's children largest first; equal totals keep their listing order.
+void orderChildren(FolderNode& node);
+
+// Where a walk starts: the path text without its trailing "\" and the listing of its folder;
+// no listing where the path names no known drive or the folder cannot be listed.
+struct WalkStart {
+    std::string_view folderPath;
+    std::unique_ptr<DirectoryListing> listing;
+};
+WalkStart openWalkStart(std::string_view folderPath, FileSystem& fileSystem,
+                        const DriveTable& drives);
+
+class FolderWalk {
+public:
+    FolderWalk(ScanModel& model, FileSystem& fileSystem, const DriveTable& drives,
+               WalkReport* report = nullptr);
+
+    // Walks the folder of that path text ("C:\", "c:\a\b"; a trailing "\" is dropped) into
+    // the node's record, and every folder below it. Stops after the entry in hand once
+    // ShutdownRequested is set, leaving consistent sums over what was walked.
+    void WalkFolder(std::string_view folderPath, FolderNode& node);
+
+private:
+    ScanModel& model_;
+    FileSystem& fileSystem_;
+    const DriveTable& drives_;
+    WalkReport* report_;
+    // Files with several links already counted, by inode: their bytes, slack and place in
+    // the Top 20 count once, at the first link met.
+    InodeSet linkedFilesSeen_;
+    TopFileEntry candidate_;
+};
+
+}  // namespace vorlent

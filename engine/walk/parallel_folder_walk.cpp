@@ -1,0 +1,217 @@
+#include "engine/walk/parallel_folder_walk.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/fs/volume.h"
+#include "engine/walk/linked_files.h"
+#include "engine/walk/name_feed.h"
+#include "engine/walk/walk_order.h"
+#include "engine/walk/walk_pool.h"
+#include "engine/walk/walk_thread.h"
+
+namespace vorlent {
+
+namespace {
+
+bool isLargestFirst(const TopFilesTable& table) {
+    for (std::size_t slot = 1; slot < table.size(); ++slot) {
+        if (table[slot - 1].FileSize < table[slot].FileSize)
+            return false;
+    }
+    return true;
+}
+
+// The path text of a folder of the walk: the top folder's path, then "\" and each name as
+// listed.
+std::string folderPathOf(const WalkedFolder& folder, std::string_view topPath) {
+    std::vector<const std::string*> names;
+    for (const WalkedFolder* at = &folder; at->parent != nullptr; at = at->parent)
+        names.push_back(&at->node->record.FolderName);
+    std::string path(topPath);
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        path.push_back('\\');
+        path.append(**name);
+    }
+    return path;
+}
+
+// One candidate for the Top 20 table: an entry that stood in it before the walk, or a file.
+// The entries from before stand, among equal sizes, behind every file of the walk, as the
+// sequential walk puts each file ahead of the equal ones already in the table.
+struct Standing {
+    std::int64_t size = -1;
+    std::size_t slotBefore = 0;  // for an entry from before the walk
+    const RankedFile* file = nullptr;
+};
+
+bool standsBefore(const Standing& a, const Standing& b) {
+    if (a.size != b.size)
+        return a.size > b.size;
+    if (a.file == nullptr || b.file == nullptr) {
+        if (a.file == nullptr && b.file == nullptr)
+            return a.slotBefore < b.slotBefore;
+        return b.file == nullptr;
+    }
+    return comesBefore(b.file->position, a.file->position);
+}
+
+}  // namespace
+
+ParallelFolderWalk::ParallelFolderWalk(ScanModel& model, FileSystem& fileSystem,
+                                       const DriveTable& drives, unsigned threads)
+    : model_(model),
+      fileSystem_(fileSystem),
+      drives_(drives),
+      threads_(std::max(threads, 1u)),
+      sequentialWalk_(model, fileSystem, drives) {}
+
+ParallelFolderWalk::~ParallelFolderWalk() = default;
+
+void ParallelFolderWalk::WalkFolder(std::string_view folderPath, FolderNode& node) {
+    if (!isLargestFirst(model_.topFiles)) {
+        sequentialWalk_.WalkFolder(folderPath, node);
+        return;
+    }
+    WalkStart start = openWalkStart(folderPath, fileSystem_, drives_);
+    if (!start.listing)
+        return;
+
+    WalkPool pool(threads_);
+    NameFeed names(model_.duplicates, threads_);
+    const WalkShared shared{pool,
+                            names,
+                            model_.totals,
+                            model_.flags.ShutdownRequested,
+                            model_.drive.ClusterSize,
+                            model_.topFiles.back().FileSize,
+                            node.children.size()};
+    Parts parts;
+    for (unsigned thread = 0; thread < threads_; ++thread)
+        parts.push_back(std::make_unique<WalkThread>(shared, thread));
+    WalkedFolder& top = parts.front()->folders().make();
+    top.node = &node;
+    WalkTask topTask{&top, std::move(start.listing)};
+    pool.push(0, topTask);
+    {
+        std::vector<std::jthread> helpers;
+        for (unsigned thread = 1; thread < threads_; ++thread)
+            helpers.emplace_back([&parts, thread] { parts[thread]->run(); });
+        parts.front()->run();
+    }
+    joinParts(parts, names, start.folderPath);
+}
+
+void ParallelFolderWalk::joinParts(Parts& parts, NameFeed& names, std::string_view folderPath) {
+    std::vector<NameFeed::Gatherer*> gatherers;
+    for (const auto& part : parts)
+        gatherers.push_back(&part->names());
+    names.finish(gatherers);
+    for (const auto& part : parts)
+        model_.totals.FileSlackSum += part->fileSlack();
+    std::vector<const LinkedFiles*> linkParts;
+    for (const auto& part : parts)
+        linkParts.push_back(&part->linkedFiles());
+    const std::vector<FirstLink> first = firstLinks(linkParts, linkedFilesCounted_);
+    countFirstLinks(first);
+    reorderChildren(parts);
+    fillTopFiles(parts, first, folderPath);
+}
+
+void ParallelFolderWalk::countFirstLinks(const std::vector<FirstLink>& firstLinks) {
+    const std::int64_t clusterSize = model_.drive.ClusterSize;
+    for (const FirstLink& link : firstLinks) {
+        if (clusterSize > 0)
+            model_.totals.FileSlackSum += FileSlack(link.size, clusterSize);
+        WalkedFolder* folder = link.position.folder;
+        folder->node->record.FileBytes.add(link.size);
+        for (WalkedFolder* above = folder->parent; above != nullptr; above = above->parent) {
+            above->node->record.SubFileBytes.add(link.size);
+            // The top folder's children keep their listing order; the caller orders them.
+            if (above->parent != nullptr)
+                above->reorderChildren = true;
+        }
+    }
+}
+
+void ParallelFolderWalk::reorderChildren(Parts& parts) {
+    struct Child {
+        WalkedFolder* parent;
+        std::uint32_t entryIndex;
+        FolderNode* node;
+    };
+    std::vector<Child> children;
+    for (const auto& part : parts) {
+        part->folders().forEach([&children](WalkedFolder& folder) {
+            if (folder.parent != nullptr && folder.parent->reorderChildren)
+                children.push_back({folder.parent, folder.entryIndex, folder.node});
+        });
+    }
+    if (children.empty())
+        return;
+    // Each folder's children in listing order, then ordered as orderChildren orders them.
+    std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) {
+        if (a.parent != b.parent)
+            return a.parent < b.parent;
+        return a.entryIndex < b.entryIndex;
+    });
+    for (auto first = children.begin(); first != children.end();) {
+        auto last = std::find_if(first, children.end(),
+                                 [&](const Child& child) { return child.parent != first->parent; });
+        std::stable_sort(first, last, [](const Child& a, const Child& b) {
+            return CompareFolderTotals(*a.node, *b.node) < 0;
+        });
+        FolderNode& parent = *first->parent->node;
+        if (parent.children.size() == static_cast<std::size_t>(last - first)) {
+            for (auto& child : parent.children)
+                child.release();
+            for (std::size_t row = 0; row < parent.children.size(); ++row)
+                parent.children[row].reset(first[static_cast<std::ptrdiff_t>(row)].node);
+            parent.renumberChildren();
+        }
+        first = last;
+    }
+}
+
+void ParallelFolderWalk::fillTopFiles(const Parts& parts, const std::vector<FirstLink>& firstLinks,
+                                      std::string_view folderPath) {
+    TopFilesTable& table = model_.topFiles;
+    std::vector<RankedFile> linkedFiles;
+    for (const FirstLink& link : firstLinks) {
+        // A link kept without its name was too small for the table.
+        if (link.name && link.size >= table.back().FileSize)
+            linkedFiles.push_back({link.size, link.position, std::string(*link.name)});
+    }
+
+    std::vector<Standing> standings;
+    for (std::size_t slot = 0; slot < table.size(); ++slot)
+        standings.push_back({table[slot].FileSize, slot, nullptr});
+    for (const auto& part : parts) {
+        const LargestFiles& largest = part->largestFiles();
+        for (std::size_t slot = 0; slot < largest.size(); ++slot)
+            standings.push_back({largest[slot].size, 0, &largest[slot]});
+    }
+    for (const RankedFile& file : linkedFiles)
+        standings.push_back({file.size, 0, &file});
+    std::partial_sort(standings.begin(), standings.begin() + table.size(), standings.end(),
+                      standsBefore);
+
+    TopFilesTable filled;
+    for (std::size_t slot = 0; slot < table.size(); ++slot) {
+        const Standing& standing = standings[slot];
+        if (standing.file == nullptr) {
+            filled[slot] = std::move(table[standing.slotBefore]);
+            continue;
+        }
+        filled[slot].FileName = standing.file->name;
+        filled[slot].FileSize = standing.file->size;
+        filled[slot].FolderPath = folderPathOf(*standing.file->position.folder, folderPath);
+    }
+    table = std::move(filled);
+}
+
+}  // namespace vorlent

@@ -1,0 +1,63 @@
+#pragma once
+// The folder walk on several threads. It fills the scan model exactly as the sequential walk
+// (FolderWalk) does, field by field, whatever the number of threads and their timing: every
+// record, the tree with each folder's children in the same order, the drive's totals and
+// slack, the twenty largest files (of equal sizes the one met later in depth-first order
+// first), the hard links' bytes at the first link in depth-first order, and the duplicate
+// index. The running totals grow while it walks, and ShutdownRequested stops every thread
+// after the entry in hand, leaving consistent sums over what was walked.
+//
+// Each thread keeps its own slack sum, largest files, hard links and duplicate index; they
+// are joined when the walk is over. The only locks are one per folder queued or taken (the
+// pool's queues) and those the listings take when they are made and end.
+
+#include <string_view>
+
+#include "engine/fs/drive_table.h"
+#include "engine/fs/file_system.h"
+#include "engine/scan_model.h"
+#include "engine/walk/folder_walk.h"
+#include "engine/walk/inode_set.h"
+
+namespace vorlent {
+
+class NameFeed;
+class WalkThread;
+struct WalkedFolder;
+struct FirstLink;
+
+class ParallelFolderWalk {
+public:
+    // The calling thread is one of the threads.
+    ParallelFolderWalk(ScanModel& model, FileSystem& fileSystem, const DriveTable& drives,
+                       unsigned threads);
+    ~ParallelFolderWalk();
+    ParallelFolderWalk(const ParallelFolderWalk&) = delete;
+    ParallelFolderWalk& operator=(const ParallelFolderWalk&) = delete;
+
+    // As FolderWalk::WalkFolder. Returns once every thread has ended.
+    void WalkFolder(std::string_view folderPath, FolderNode& node);
+
+private:
+    using Parts = std::vector<std::unique_ptr<WalkThread>>;
+
+    void joinParts(Parts& parts, NameFeed& names, std::string_view folderPath);
+    // Gives each file with several links its bytes and slack at its first link.
+    void countFirstLinks(const std::vector<FirstLink>& firstLinks);
+    // Orders anew the children of the folders whose children's totals the links changed.
+    void reorderChildren(Parts& parts);
+    void fillTopFiles(const Parts& parts, const std::vector<FirstLink>& firstLinks,
+                      std::string_view folderPath);
+
+    ScanModel& model_;
+    FileSystem& fileSystem_;
+    const DriveTable& drives_;
+    unsigned threads_;
+    // Files with several links already counted by an earlier walk of this object.
+    InodeSet linkedFilesCounted_;
+    // For a Top 20 table that is not in largest-first order before the walk: where a file
+    // lands then depends on every offer before it, which only the sequential walk makes.
+    FolderWalk sequentialWalk_;
+};
+
+}  // namespace vorlent

@@ -1,0 +1,187 @@
+#include "engine/walk/walk_thread.h"
+
+#include <utility>
+
+#include "engine/fs/volume.h"
+#include "engine/text.h"
+#include "engine/walk/folder_walk.h"
+
+namespace vorlent {
+
+namespace {
+
+// Files counted on a thread reach the drive's running totals at least this often, so that
+// the progress figures move through a folder of a million files too.
+constexpr std::int64_t kFlushFiles = 1024;
+
+bool isDotEntry(std::string_view name) {
+    return name == "." || name == "..";
+}
+
+std::unique_ptr<FolderNode> makeFolderNode(std::string_view name) {
+    auto node = std::make_unique<FolderNode>();
+    node->text = toLowerAscii(name);
+    node->imageIndex = kClosedFolder;
+    node->selectedImageIndex = kOpenFolder;
+    node->record.FolderName.assign(name);
+    return node;
+}
+
+}  // namespace
+
+WalkThread::WalkThread(const WalkShared& shared, std::size_t index)
+    : shared_(shared), index_(index), names_(shared.names) {
+    largest_.setFloor(shared.topFilesFloor);
+}
+
+void WalkThread::run() {
+    while (WalkTask task = shared_.pool.next(index_)) {
+        walk(std::move(task));
+        flushCounts();
+    }
+    flushCounts();
+    names_.handOver();
+}
+
+void WalkThread::walk(WalkTask task) {
+    const std::atomic<bool>& shutdownRequested = shared_.shutdownRequested;
+    // A folder still waiting when the stop came is never listed: it counts as an empty folder.
+    if (shutdownRequested.load(std::memory_order_relaxed)) {
+        task.listing.reset();
+        listingDone(*task.folder, 0);
+        return;
+    }
+    frames_.push_back(Frame{std::move(task.listing), task.folder});
+    DirEntry entry;
+    // As in the sequential walk, the first entry of a listing is handled before the stop is
+    // tested; every later one is tested once fetched.
+    bool firstEntry = true;
+    while (!frames_.empty()) {
+        Frame& frame = frames_.back();
+        const bool fetched = frame.listing->next(entry);
+        const bool stop = !firstEntry && shutdownRequested.load(std::memory_order_relaxed);
+        firstEntry = false;
+        if (stop || !fetched) {
+            endFolder();
+            continue;
+        }
+        const std::uint32_t entryIndex = frame.entries++;
+        if (entry.isDirectory()) {
+            if (!isDotEntry(entry.name) && addSubfolder(frame, entryIndex, entry.name))
+                firstEntry = true;
+            continue;
+        }
+        addFile(frame, entryIndex, entry);
+    }
+}
+
+bool WalkThread::addSubfolder(Frame& frame, std::uint32_t entryIndex, std::string_view name) {
+    WalkedFolder& parent = *frame.folder;
+    WalkedFolder& child = folders_.make();
+    child.node = &parent.node->addChild(makeFolderNode(name));
+    child.parent = &parent;
+    child.depth = parent.depth + 1;
+    child.entryIndex = entryIndex;
+    // Opening a folder can take long (a cold cache, a slow disk): the progress tick shows the
+    // files met so far meanwhile.
+    flushCounts();
+    WalkTask task{&child, frame.listing->openSubfolder(name, kEveryEntry)};
+    if (!task.listing) {
+        // A folder that cannot be listed is an empty folder, done at once.
+        ++unflushedFolders_;
+        return false;
+    }
+    ++frame.subfolders;
+    if (shared_.pool.push(index_, task))
+        return false;
+    // The queue is full: this thread walks the subfolder now. The frame reference dies with
+    // the push.
+    frames_.push_back(Frame{std::move(task.listing), &child});
+    return true;
+}
+
+void WalkThread::addFile(Frame& frame, std::uint32_t entryIndex, const DirEntry& entry) {
+    const WalkPosition position{frame.folder, entryIndex};
+    ++frame.files;
+    if (++unflushedFiles_ >= kFlushFiles)
+        flushCounts();
+    if (entry.linkCount > 1) {
+        // Its bytes, slack and Top 20 place wait for the end of the walk, when the first link
+        // in depth-first order is known. A file below the floor can never enter the table.
+        const bool mayEnter = entry.size >= largest_.floor();
+        linked_.add(entry.inode, position, entry.size,
+                    mayEnter ? std::optional<std::string_view>(entry.name) : std::nullopt);
+    } else {
+        if (shared_.clusterSize > 0)
+            slack_ += FileSlack(entry.size, shared_.clusterSize);
+        frame.bytes += entry.size;
+        if (entry.size >= largest_.floor())
+            largest_.offer(entry.size, position, entry.name);
+    }
+    names_.add(entry.name);
+}
+
+void WalkThread::endFolder() {
+    Frame ended = std::move(frames_.back());
+    frames_.pop_back();
+    ended.listing.reset();
+    FolderRecord& record = ended.folder->node->record;
+    record.FileCount.add(ended.files);
+    record.FileBytes.add(ended.bytes);
+    listingDone(*ended.folder, ended.subfolders);
+}
+
+void WalkThread::listingDone(WalkedFolder& folder, std::int32_t subfolders) {
+    // Subfolders done before this point have already taken themselves off, so the count
+    // reaches 0 exactly once: here, or with the last subfolder that ends.
+    const std::int32_t before = folder.pending.fetch_add(subfolders, std::memory_order_acq_rel);
+    if (before + subfolders == 0)
+        complete(folder);
+}
+
+void WalkThread::complete(WalkedFolder& folder) {
+    WalkedFolder* done = &folder;
+    while (true) {
+        addChildrenFigures(*done);
+        WalkedFolder* parent = done->parent;
+        if (parent == nullptr) {
+            // The walk's top folder: its children are ordered by whoever called the walk.
+            shared_.pool.finish();
+            return;
+        }
+        orderChildren(*done->node);
+        ++unflushedFolders_;
+        if (parent->pending.fetch_sub(1, std::memory_order_acq_rel) != 1)
+            return;
+        done = parent;
+    }
+}
+
+void WalkThread::addChildrenFigures(WalkedFolder& folder) {
+    FolderNode& node = *folder.node;
+    const std::size_t first = folder.parent == nullptr ? shared_.topChildrenBefore : 0;
+    std::int64_t files = 0;
+    std::int64_t bytes = 0;
+    std::int64_t deepFolders = 0;
+    for (std::size_t row = first; row < node.children.size(); ++row) {
+        const FolderRecord& child = node.children[row]->record;
+        files += child.FileCount.get() + child.SubFileCount.get();
+        bytes += child.total();
+        deepFolders += child.SubFolderCount.get() + child.DeepFolderCount.get();
+    }
+    node.record.SubFileCount.add(files);
+    node.record.SubFileBytes.add(bytes);
+    node.record.DeepFolderCount.add(deepFolders);
+    node.record.SubFolderCount.add(static_cast<std::int64_t>(node.children.size() - first));
+}
+
+void WalkThread::flushCounts() {
+    if (unflushedFiles_ != 0)
+        shared_.totals.TotalFiles.addShared(unflushedFiles_);
+    if (unflushedFolders_ != 0)
+        shared_.totals.TotalFolders.addShared(unflushedFolders_);
+    unflushedFiles_ = 0;
+    unflushedFolders_ = 0;
+}
+
+}  // namespace vorlent

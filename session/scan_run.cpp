@@ -1,0 +1,230 @@
+#include "session/scan_run.h"
+
+#include <chrono>
+#include <utility>
+
+#include "engine/fs/volume.h"
+#include "engine/text.h"
+#include "engine/walk/folder_walk.h"
+#include "engine/walk/parallel_folder_walk.h"
+#include "engine/walk/walk_threads.h"
+
+namespace vorlent {
+
+namespace {
+
+constexpr const char* kPreparingText = "Preparing for new drive scan...";
+constexpr const char* kScanningText = "Scanning drive...";
+constexpr const char* kReadyText = "Ready";
+constexpr const char* kNotReadySuffix = " - Drive not ready";
+
+}  // namespace
+
+ScanRun::ScanRun(ScanModel& model, FileSystem& fileSystem, const DriveTable& drives, ScanView& view,
+                 const ValueFormat& format, const Clock& clock, ScanRunOptions options)
+    : model_(model),
+      fileSystem_(fileSystem),
+      drives_(drives),
+      view_(view),
+      format_(format),
+      clock_(clock),
+      options_(options) {}
+
+ScanRun::~ScanRun() {
+    waitForThreads();
+}
+
+void ScanRun::PrepareScan(char letter) {
+    // A folder listing under way ends before its folder's node is released.
+    if (cutShortListing_)
+        cutShortListing_();
+    // Callers start a scan only once the previous one has published, so its thread is at
+    // most clearing ScanRunning; waiting for it here keeps that last step from landing on
+    // the new scan.
+    waitForThreads();
+
+    ClearScan();
+    view_.setEnabled(Control::DriveSelection, false);
+    view_.setStatus(kPreparingText);
+    view_.setCaption(Caption::filecountlabel, format_.FormatCount(model_.totals.TotalFiles.get()));
+    view_.setCaption(Caption::foldercountlabel,
+                     format_.FormatCount(model_.totals.TotalFolders.get()));
+    model_.flags.ClearDone = false;
+    model_.drive = FormDriveFigures(fileSystem_, drives_, letter);
+    view_.setCaption(Caption::sizelabel, format_.FormatSize(model_.drive.DriveSize));
+    view_.setCaption(Caption::availablelabel, format_.FormatSize(model_.drive.DriveFree));
+    view_.setCaption(Caption::availablelabel2, format_.FormatSize(model_.drive.DriveFree));
+    model_.flags.StartupQuiet = false;
+    std::string rootText{letter, ':', '\\'};
+    // Set before the thread exists, not only by the thread itself, so that a shutdown tick
+    // between the start of the thread and its first step cannot clear the tree under it.
+    model_.flags.ScanRunning = true;
+    startThread(
+        [this, rootText = std::move(rootText)]() mutable { ScanThread(std::move(rootText)); });
+}
+
+void ScanRun::ScanThread(std::string rootText) {
+    model_.flags.ScanRunning = true;
+    view_.setEnabled(Control::Pagelister, false);
+    view_.beginUpdate(ListControl::DirTree);
+    for (Caption label :
+         {Caption::fifoldercount, Caption::fifolderspace, Caption::fifilecount,
+          Caption::fifilespace, Caption::folderslacklabel, Caption::FileSlackLabel}) {
+        view_.setCaption(label, "0");
+    }
+    view_.setEnabled(Control::savebutton, false);
+    model_.totals.FileSlackSum = 0;
+    view_.setStatus(kScanningText);
+    probeRoot(rootText);
+
+    model_.root = newRootNode(rootText, model_.drive.DriveSize >= 0);
+    emptyTopFiles(model_.topFiles);
+    model_.totals.DuplicateCount = 0;
+    view_.setTimerInterval(kScanTickMilliseconds);
+    model_.totals.ScanStartTime = clock_.now();
+    view_.beginUpdate(ListControl::duplist);
+    view_.clearList(ListControl::duplist);
+    view_.setTimerEnabled(true);
+
+    if (model_.drive.DriveSize >= 0)
+        walkDrive(rootText, *model_.root);
+
+    model_.totals.ScanFinishTime = clock_.now();
+    rootText = std::string();
+    model_.totals.DuplicateCount = model_.duplicates.duplicateCount();
+    view_.addDuplicateRows(model_.duplicates.rows());
+    model_.duplicates.release();
+    view_.endUpdate(ListControl::duplist);
+
+    if (!model_.flags.ShutdownRequested)
+        publish();
+
+    model_.flags.ScanRunning = false;
+}
+
+void ScanRun::probeRoot(std::string& rootText) {
+    const std::string remembered = fileSystem_.currentDirectory();
+    const std::optional<std::string> native = drives_.nativePath(rootText);
+    if (native && fileSystem_.setCurrentDirectory(*native))
+        rootText = toUpperAscii(rootText);
+    // When the remembered directory cannot be entered again, the current directory simply
+    // stays at the drive's root: nothing in the program depends on it afterwards.
+    fileSystem_.setCurrentDirectory(remembered);
+}
+
+void ScanRun::walkDrive(const std::string& rootText, FolderNode& root) {
+    // The one place that chooses how the drive is walked.
+    unsigned threads = options_.walkThreads;
+    if (threads == 0) {
+        const Drive* drive = rootText.empty() ? nullptr : drives_.find(rootText.front());
+        threads = defaultWalkThreads(drive ? drive->mountPoint : std::string());
+    }
+    if (threads <= 1) {
+        FolderWalk(model_, fileSystem_, drives_).WalkFolder(rootText, root);
+    } else {
+        ParallelFolderWalk(model_, fileSystem_, drives_, threads).WalkFolder(rootText, root);
+    }
+}
+
+void ScanRun::publish() {
+    ScanTotals& totals = model_.totals;
+    view_.setTimerEnabled(false);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+        totals.ScanFinishTime.load() - totals.ScanStartTime.load());
+    view_.setCaption(Caption::scantime, FormatElapsed(elapsed.count() < 0 ? 0 : elapsed.count()));
+    view_.setCaption(Caption::dupfcount, std::to_string(totals.DuplicateCount));
+    orderChildren(*model_.root);
+    LabelTreeNodes();
+    view_.setCaption(Caption::driveusedlabel, format_.FormatSize(model_.root->record.total()));
+    view_.setCaption(Caption::filecountlabel, format_.FormatCount(totals.TotalFiles.get()));
+    view_.setCaption(Caption::foldercountlabel, format_.FormatCount(totals.TotalFolders.get()));
+    view_.setCaption(
+        Caption::folderslacklabel,
+        format_.FormatSize(FolderSlack(totals.TotalFolders.get(), model_.drive.ClusterSize)));
+    view_.setCaption(Caption::FileSlackLabel, format_.FormatSize(totals.FileSlackSum));
+    FillTopTen();
+    view_.setEnabled(Control::Pagelister, true);
+    view_.endUpdate(ListControl::DirTree);
+    view_.setEnabled(Control::savebutton, true);
+    view_.setStatus(kReadyText);
+    view_.setEnabled(Control::DriveSelection, true);
+}
+
+void ScanRun::FillTopTen() {
+    std::vector<TopTenRow> rows;
+    std::int64_t listedBytes = 0;
+    for (const TopFileEntry& slot : model_.topFiles) {
+        if (slot.FileSize < 0)
+            continue;
+        rows.push_back({slot.FileName, format_.FormatSize(slot.FileSize), slot.FolderPath});
+        listedBytes += slot.FileSize;
+    }
+    view_.fillTopTen(std::move(rows));
+    view_.setCaption(Caption::ttsize, format_.FormatSize(listedBytes));
+}
+
+void ScanRun::LabelTreeNodes() {
+    if (!model_.root)
+        return;
+    forEachPreOrder(*model_.root, [this](FolderNode& node) {
+        if (node.imageIndex >= kDriveNotReady) {
+            node.text += kNotReadySuffix;
+        } else {
+            node.text += " - ";
+            node.text += format_.FormatSize(node.record.total());
+        }
+    });
+}
+
+void ScanRun::ClearScan() {
+    model_.flags.ClearRunning = true;
+    model_.totals.TotalFiles.set(0);
+    model_.totals.TotalFolders.set(0);
+    model_.ListedNode = nullptr;
+
+    // The view lets go of every node before beginUpdate returns.
+    view_.beginUpdate(ListControl::DirTree);
+    model_.root.reset();
+    view_.clearList(ListControl::DirTree);
+    view_.endUpdate(ListControl::DirTree);
+
+    view_.beginUpdate(ListControl::filelist);
+    view_.clearList(ListControl::filelist);
+    view_.endUpdate(ListControl::filelist);
+
+    // Emptying TopTen releases each row's folder path; the space its files used goes with
+    // them.
+    view_.beginUpdate(ListControl::TopTen);
+    view_.clearList(ListControl::TopTen);
+    view_.endUpdate(ListControl::TopTen);
+    view_.setCaption(Caption::ttsize, "0");
+
+    if (model_.flags.ShutdownRequested) {
+        model_.flags.ClearDone = true;
+    } else {
+        model_.flags.ClearRunning = false;
+    }
+}
+
+void ScanRun::startClearingThread() {
+    startThread([this] { ClearScan(); });
+}
+
+void ScanRun::startThread(std::function<void()> body) {
+    std::lock_guard lock(threadsMutex_);
+    threads_.emplace_back(std::move(body));
+}
+
+void ScanRun::waitForThreads() {
+    std::vector<std::thread> started;
+    {
+        std::lock_guard lock(threadsMutex_);
+        started.swap(threads_);
+    }
+    for (std::thread& thread : started) {
+        if (thread.joinable())
+            thread.join();
+    }
+}
+
+}  // namespace vorlent

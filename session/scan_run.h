@@ -1,0 +1,84 @@
+#pragma once
+// One scan run, from "Preparing for new drive scan..." to "Ready": PrepareScan empties the
+// previous scan and shows the drive figures, the scan thread walks the drive and publishes
+// the results through the ScanView, in the order of its steps.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/fs/drive_table.h"
+#include "engine/fs/file_system.h"
+#include "engine/scan_model.h"
+#include "engine/value_format.h"
+#include "session/clock.h"
+#include "session/scan_view.h"
+
+namespace vorlent {
+
+// The progress tick's interval, which the scan run sets as the walk starts.
+inline constexpr int kScanTickMilliseconds = 188;
+
+struct ScanRunOptions {
+    // 1: the sequential walk; more: the walk on that many threads; 0: as many as suit the
+    // drive (defaultWalkThreads).
+    unsigned walkThreads = 0;
+};
+
+class ScanRun {
+public:
+    ScanRun(ScanModel& model, FileSystem& fileSystem, const DriveTable& drives, ScanView& view,
+            const ValueFormat& format, const Clock& clock, ScanRunOptions options = {});
+    // Waits for every background thread that the run started.
+    ~ScanRun();
+
+    ScanRun(const ScanRun&) = delete;
+    ScanRun& operator=(const ScanRun&) = delete;
+
+    // Main thread. Callers see to it that no scan is being prepared or runs, and that Close
+    // has not been pressed. Returns once the scan thread has been started.
+    void PrepareScan(char letter);
+    // Called first by PrepareScan, before anything of the previous scan is emptied: cuts a
+    // folder listing under way short (FolderFileListing::cutShort).
+    void setCutShortListing(std::function<void()> cutShort) {
+        cutShortListing_ = std::move(cutShort);
+    }
+
+    // Empties the tree, the file list and the Top 20 list, on the calling thread.
+    void ClearScan();
+    // The shutdown's clearing: ClearScan on a thread of its own.
+    void startClearingThread();
+
+    // Waits until every thread started so far has ended (tests, benchmarks, shutdown).
+    void waitForThreads();
+
+private:
+    void ScanThread(std::string rootText);
+    // Enters the drive's root and returns to the current directory; a root that can be
+    // entered gets its letter in upper case.
+    void probeRoot(std::string& rootText);
+    void walkDrive(const std::string& rootText, FolderNode& root);
+    // The scan's results, from the timer's stop to the drive box enabled again.
+    void publish();
+    // The Top 20 rows from the table, and the space their files use.
+    void FillTopTen();
+    void LabelTreeNodes();
+    void startThread(std::function<void()> body);
+
+    ScanModel& model_;
+    FileSystem& fileSystem_;
+    const DriveTable& drives_;
+    ScanView& view_;
+    const ValueFormat& format_;
+    const Clock& clock_;
+    ScanRunOptions options_;
+    std::function<void()> cutShortListing_;
+    std::mutex threadsMutex_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace vorlent

@@ -1,0 +1,37 @@
+#pragma once
+// A steady clock that a test sets and advances by hand; any thread may read it.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+#include "session/clock.h"
+
+namespace vorlent {
+
+class FakeClock final : public Clock {
+public:
+    explicit FakeClock(std::chrono::seconds start = std::chrono::seconds(0))
+        : nanoseconds_(std::chrono::nanoseconds(start).count()) {}
+
+    std::chrono::steady_clock::time_point now() const override {
+        return std::chrono::steady_clock::time_point(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::nanoseconds(nanoseconds_.load())));
+    }
+
+    void set(std::chrono::nanoseconds sinceEpoch) { nanoseconds_ = sinceEpoch.count(); }
+    void advance(std::chrono::nanoseconds step) { nanoseconds_ += step.count(); }
+
+    // A moment given as a time of day, for cases about midnight: the steady clock simply
+    // runs on past it.
+    static std::chrono::seconds timeOfDay(int hours, int minutes, int seconds) {
+        return std::chrono::hours(hours) + std::chrono::minutes(minutes) +
+               std::chrono::seconds(seconds);
+    }
+
+private:
+    std::atomic<std::int64_t> nanoseconds_;
+};
+
+}  // namespace vorlent
