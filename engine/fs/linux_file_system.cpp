@@ -1,7 +1,6 @@
 #include "engine/fs/linux_file_system.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -10,6 +9,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "engine/fs/descriptor_budget.h"
+#include "engine/fs/folder_entries.h"
 #include "engine/fs/linux_listing.h"
 #include "engine/fs/mount_table.h"
 #include "engine/text.h"
@@ -23,16 +24,6 @@ constexpr std::size_t kFileSystemNameLength = 9;
 // A path the system can be given: a string with a NUL inside would name another file.
 bool isUsablePath(const std::string& path) {
     return !path.empty() && path.find('\0') == std::string::npos;
-}
-
-// A walk holds one descriptor per level of the tree, so the process may use as many as it is
-// allowed to; when they still run out, listings give theirs up (see linux_listing.h).
-void raiseDescriptorLimit() {
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max)
-        return;
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 std::optional<struct statvfs> volumeStatus(const std::string& path) {

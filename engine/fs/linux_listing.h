@@ -10,10 +10,12 @@
 // one root listing form one tree. They may be used on several threads at once, each listing by
 // one thread at a time, and handed from one thread to another; a listing gives up its
 // descriptor only for the thread that reads it, or while no thread has read it yet.
+//
+// The parts: the descriptor budget of a tree (descriptor_budget.h, held_descriptor.h), what it
+// needs from a listing (descriptor_holder.h), the way back to a folder (folder_link.h), the
+// rest of a folder kept in memory (folder_in_memory.h) and the details of an entry
+// (folder_entries.h).
 
-#include <sys/stat.h>
-
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,12 +23,6 @@
 #include "engine/fs/file_system.h"
 
 namespace vorlent {
-
-// Attribute bits of a file of that name and status: directory, read-only when the owner may
-// not write, hidden for a name that starts with ".", system for anything that is neither a
-// regular file, a directory nor a link, archive for regular files and links. A directory
-// carries only its directory and hidden bits.
-std::uint32_t attributesOf(std::string_view name, const struct stat& status);
 
 // Opens the folder at that native path; nullptr when it cannot be read.
 std::unique_ptr<DirectoryListing> openLinuxListing(const std::string& folder,

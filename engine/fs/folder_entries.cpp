@@ -1,0 +1,65 @@
+#include "engine/fs/folder_entries.h"
+
+#include <fcntl.h>
+#include <limits.h>
+
+#include <cerrno>
+
+namespace vorlent {
+
+namespace {
+
+std::uint32_t hiddenBit(std::string_view name) {
+    return !name.empty() && name.front() == '.' ? kHidden : 0u;
+}
+
+void fillFromStatus(std::string_view name, const struct stat& status, DirEntry& entry) {
+    entry.attributes = attributesOf(name, status);
+    if (S_ISDIR(status.st_mode))
+        return;
+    entry.size = (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) ? status.st_size : 0;
+    entry.modified = status.st_mtime;
+    entry.inode = status.st_ino;
+    entry.linkCount = static_cast<std::uint32_t>(status.st_nlink);
+}
+
+}  // namespace
+
+bool isEntryName(std::string_view name) {
+    return !name.empty() && name.size() <= NAME_MAX && name != "." && name != ".." &&
+           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+std::uint32_t attributesOf(std::string_view name, const struct stat& status) {
+    std::uint32_t attributes = hiddenBit(name);
+    if (S_ISDIR(status.st_mode))
+        return attributes | kDirectory;
+    if ((status.st_mode & S_IWUSR) == 0)
+        attributes |= kReadOnly;
+    if (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))
+        return attributes | kArchive;
+    return attributes | kSystem;
+}
+
+bool describeEntry(int folder, const char* name, unsigned char type, DirEntry& entry) {
+    std::string_view nameView(name);
+    entry = DirEntry{};
+    entry.name = nameView;
+    if (type == DT_DIR) {
+        entry.attributes = kDirectory | hiddenBit(nameView);
+        return true;
+    }
+    struct stat status;
+    if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return false;
+        // Its details cannot be read: the kind the folder names is all there is to tell.
+        bool file = type == DT_REG || type == DT_LNK || type == DT_UNKNOWN;
+        entry.attributes = (file ? kArchive : kSystem) | hiddenBit(nameView);
+        return true;
+    }
+    fillFromStatus(nameView, status, entry);
+    return true;
+}
+
+}  // namespace vorlent

@@ -1,0 +1,84 @@
+#include "engine/fs/folder_link.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace vorlent {
+
+namespace {
+
+bool sameFolder(int fd, dev_t device, ino_t inode) {
+    struct stat status;
+    return fstat(fd, &status) == 0 && status.st_dev == device && status.st_ino == inode;
+}
+
+bool holdsDescriptor(const FolderLink* link) {
+    return link->listing && link->listing->descriptor(std::memory_order_relaxed) >= 0;
+}
+
+}  // namespace
+
+LinkReference::~LinkReference() {
+    FolderLink* link = link_;
+    while (link && link->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        FolderLink* above = link->parent;
+        delete link;
+        link = above;
+    }
+}
+
+ReopenOutcome reopenFolderLocked(DescriptorBudget& budget, FolderLink& link) {
+    std::vector<FolderLink*> way;
+    FolderLink* from = &link;
+    while (from && !holdsDescriptor(from)) {
+        way.push_back(from);
+        from = from->parent;
+    }
+    int current = -1;
+    HeldDescriptor* holder = nullptr;  // nullptr: this function closes current
+    if (from) {
+        current = from->listing->descriptor(std::memory_order_relaxed);
+        holder = from->listing;
+    } else {
+        FolderLink* root = way.back();
+        way.pop_back();
+        bool starved = false;
+        current = budget.openFolderAtLocked(AT_FDCWD, root->name.c_str(), nullptr, starved);
+        if (current < 0)
+            return starved ? ReopenOutcome::starved : ReopenOutcome::failed;
+        if (!sameFolder(current, root->device, root->inode)) {
+            close(current);
+            return ReopenOutcome::failed;
+        }
+        if (root->listing) {
+            root->listing->attachLocked(current);
+            holder = root->listing;
+        }
+    }
+    for (auto step = way.rbegin(); step != way.rend(); ++step) {
+        bool starved = false;
+        int next = budget.openFolderAtLocked(current, (*step)->name.c_str(), holder, starved);
+        if (!holder)
+            close(current);
+        if (next < 0)
+            return starved ? ReopenOutcome::starved : ReopenOutcome::failed;
+        if (!sameFolder(next, (*step)->device, (*step)->inode)) {
+            close(next);
+            return ReopenOutcome::failed;
+        }
+        current = next;
+        holder = nullptr;
+        if ((*step)->listing) {
+            (*step)->listing->attachLocked(current);
+            holder = (*step)->listing;
+        }
+    }
+    if (!holder)
+        close(current);
+    return holdsDescriptor(&link) ? ReopenOutcome::done : ReopenOutcome::failed;
+}
+
+}  // namespace vorlent
