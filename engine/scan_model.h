@@ -126,6 +126,17 @@ inline void emptyTopFiles(TopFilesTable& table) {
     }
 }
 
+// True when no slot holds a larger size than the one before it. A walk keeps the table in
+// this order only if it started in it, and the walks rely on the order (to reject small files
+// at a glance) only when it holds.
+inline bool isLargestFirst(const TopFilesTable& table) {
+    for (std::size_t slot = 1; slot < table.size(); ++slot) {
+        if (table[slot - 1].FileSize < table[slot].FileSize)
+            return false;
+    }
+    return true;
+}
+
 // The tree's top node as a scan starts it: named by the root text ("C:\") in its caption and
 // its record, with the folder pictures, or the not-ready picture for a drive that is not ready.
 inline std::unique_ptr<FolderNode> newRootNode(std::string_view rootText, bool driveReady) {

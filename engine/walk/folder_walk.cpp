@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/fs/volume.h"
-#include "engine/text.h"
+#include "engine/walk/walk_rules.h"
 
 namespace vorlent {
 
@@ -18,29 +18,6 @@ struct Frame {
     FolderNode* node = nullptr;
     std::size_t pathLength = 0;
 };
-
-bool isDotEntry(std::string_view name) {
-    return name == "." || name == "..";
-}
-
-// The table only keeps its largest-first order if it started in it; the quick rejection of
-// small files relies on that order, so it is used only when the order holds.
-bool isLargestFirst(const TopFilesTable& table) {
-    for (std::size_t slot = 1; slot < table.size(); ++slot) {
-        if (table[slot - 1].FileSize < table[slot].FileSize)
-            return false;
-    }
-    return true;
-}
-
-std::unique_ptr<FolderNode> makeFolderNode(std::string_view name) {
-    auto node = std::make_unique<FolderNode>();
-    node->text = toLowerAscii(name);
-    node->imageIndex = kClosedFolder;
-    node->selectedImageIndex = kOpenFolder;
-    node->record.FolderName.assign(name);
-    return node;
-}
 
 // Adds a walked subfolder's figures to its parent's record.
 void addSubfolderFigures(FolderRecord& parent, const FolderRecord& child) {
@@ -112,7 +89,6 @@ void FolderWalk::WalkFolder(std::string_view folderPath, FolderNode& node) {
     const bool quickRejection = isLargestFirst(model_.topFiles);
     TopFilesTable& topFiles = model_.topFiles;
     ScanTotals& totals = model_.totals;
-    const std::atomic<bool>& shutdownRequested = model_.flags.ShutdownRequested;
 
     // The path text of the deepest folder being walked; each frame's path is a prefix of it.
     std::string path(start.folderPath);
@@ -137,15 +113,10 @@ void FolderWalk::WalkFolder(std::string_view folderPath, FolderNode& node) {
     };
 
     DirEntry entry;
-    // The first entry of a listing is what opening it delivers: it is handled before the
-    // stop is tested; every later entry is tested for the stop once fetched.
-    bool firstEntry = true;
+    EntryFetch fetch(model_.flags.ShutdownRequested);
     while (!frames.empty()) {
         Frame& frame = frames.back();
-        const bool fetched = frame.listing->next(entry);
-        const bool stop = !firstEntry && shutdownRequested.load(std::memory_order_relaxed);
-        firstEntry = false;
-        if (stop || !fetched) {
+        if (!fetch.next(*frame.listing, entry)) {
             endFolder();
             continue;
         }
@@ -164,7 +135,7 @@ void FolderWalk::WalkFolder(std::string_view folderPath, FolderNode& node) {
             // The frame reference dies with the push below.
             frames.push_back(Frame{std::move(childListing), &child, path.size()});
             if (frames.back().listing) {
-                firstEntry = true;
+                fetch.listingOpened();
             } else {
                 endFolder();  // a folder that cannot be listed is an empty folder
             }

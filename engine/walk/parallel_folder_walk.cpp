@@ -18,14 +18,6 @@ namespace vorlent {
 
 namespace {
 
-bool isLargestFirst(const TopFilesTable& table) {
-    for (std::size_t slot = 1; slot < table.size(); ++slot) {
-        if (table[slot - 1].FileSize < table[slot].FileSize)
-            return false;
-    }
-    return true;
-}
-
 // The path text of a folder of the walk: the top folder's path, then "\" and each name as
 // listed.
 std::string folderPathOf(const WalkedFolder& folder, std::string_view topPath) {

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "engine/fs/volume.h"
-#include "engine/text.h"
 #include "engine/walk/folder_walk.h"
+#include "engine/walk/walk_rules.h"
 
 namespace vorlent {
 
@@ -13,19 +13,6 @@ namespace {
 // Files counted on a thread reach the drive's running totals at least this often, so that
 // the progress figures move through a folder of a million files too.
 constexpr std::int64_t kFlushFiles = 1024;
-
-bool isDotEntry(std::string_view name) {
-    return name == "." || name == "..";
-}
-
-std::unique_ptr<FolderNode> makeFolderNode(std::string_view name) {
-    auto node = std::make_unique<FolderNode>();
-    node->text = toLowerAscii(name);
-    node->imageIndex = kClosedFolder;
-    node->selectedImageIndex = kOpenFolder;
-    node->record.FolderName.assign(name);
-    return node;
-}
 
 }  // namespace
 
@@ -53,22 +40,17 @@ void WalkThread::walk(WalkTask task) {
     }
     frames_.push_back(Frame{std::move(task.listing), task.folder});
     DirEntry entry;
-    // As in the sequential walk, the first entry of a listing is handled before the stop is
-    // tested; every later one is tested once fetched.
-    bool firstEntry = true;
+    EntryFetch fetch(shutdownRequested);
     while (!frames_.empty()) {
         Frame& frame = frames_.back();
-        const bool fetched = frame.listing->next(entry);
-        const bool stop = !firstEntry && shutdownRequested.load(std::memory_order_relaxed);
-        firstEntry = false;
-        if (stop || !fetched) {
+        if (!fetch.next(*frame.listing, entry)) {
             endFolder();
             continue;
         }
         const std::uint32_t entryIndex = frame.entries++;
         if (entry.isDirectory()) {
             if (!isDotEntry(entry.name) && addSubfolder(frame, entryIndex, entry.name))
-                firstEntry = true;
+                fetch.listingOpened();
             continue;
         }
         addFile(frame, entryIndex, entry);
