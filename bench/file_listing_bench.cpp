@@ -26,6 +26,7 @@
 #include "engine/fs/linux_file_system.h"
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
+#include "engine/walk/scan_drive.h"
 #include "session/folder_file_listing.h"
 #include "session/size_text_order.h"
 
@@ -173,6 +174,7 @@ int main(int argc, char** argv) {
 
     DriveTable drives;
     drives.add(Drive{'c', folder.root(), "", "", DriveKind::Fixed});
+    const ScanDrive drive = resolveScanDrive('C', drives);
     LinuxFileSystem fileSystem;
     const ValueFormat format;
     ScanModel model;
@@ -185,10 +187,10 @@ int main(int argc, char** argv) {
     std::vector<FileRow> rows;
     for (int run = 1; run <= options.runs; ++run) {
         CollectingView view;
-        FolderFileListing listing(model, fileSystem, drives, view, format);
+        FolderFileListing listing(model, fileSystem, view, format);
         model.ListedNode = nullptr;
         const Clock::time_point start = Clock::now();
-        listing.listSelectedFolder(&files);
+        listing.listSelectedFolder(&files, drive);
         listing.waitForListing();
         const double ready =
             std::chrono::duration<double, std::milli>(view.readyAt() - start).count();

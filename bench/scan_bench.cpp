@@ -27,14 +27,14 @@
 #include "engine/scan_model.h"
 #include "engine/walk/folder_walk.h"
 #include "engine/walk/parallel_folder_walk.h"
+#include "engine/walk/scan_drive.h"
 #include "engine/walk/walk_threads.h"
 
 namespace {
 
 using namespace vorlent;
 
-constexpr char kLetter = 'c';
-constexpr std::string_view kRootText = "C:\\";
+constexpr char kLetter = 'C';
 
 struct Options {
     std::string directory;
@@ -75,8 +75,8 @@ Options parseOptions(int argc, char** argv) {
 
 // The scan thread's preparation of the model before its walk: a root node named by the root
 // text, an empty Top 20 table, counters and slack at 0.
-void prepareModel(ScanModel& model) {
-    model.root = newRootNode(kRootText, true);
+void prepareModel(ScanModel& model, const ScanDrive& drive) {
+    model.root = newRootNode(drive.rootText, true);
     emptyTopFiles(model.topFiles);
     model.totals.TotalFiles.set(0);
     model.totals.TotalFolders.set(0);
@@ -120,13 +120,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scan_bench: the volume of %s cannot be read\n", directory.c_str());
         return 1;
     }
-    prepareModel(model);
+    const ScanDrive scanDrive = resolveScanDrive(kLetter, drives);
+    prepareModel(model, scanDrive);
 
     const auto start = std::chrono::steady_clock::now();
     if (threads == 1) {
-        FolderWalk(model, fileSystem, drives).WalkFolder(kRootText, *model.root);
+        FolderWalk(model, fileSystem).WalkFolder(scanDrive, *model.root);
     } else {
-        ParallelFolderWalk(model, fileSystem, drives, threads).WalkFolder(kRootText, *model.root);
+        ParallelFolderWalk(model, fileSystem, threads).WalkFolder(scanDrive, *model.root);
     }
     orderChildren(*model.root);
     const std::vector<DuplicateRow> rows = model.duplicates.rows();

@@ -12,10 +12,9 @@ constexpr const char* kReadyText = "Ready";
 
 }  // namespace
 
-FolderFileListing::FolderFileListing(ScanModel& model, FileSystem& fileSystem,
-                                     const DriveTable& drives, FileListView& view,
+FolderFileListing::FolderFileListing(ScanModel& model, FileSystem& fileSystem, FileListView& view,
                                      const ValueFormat& format)
-    : model_(model), fileSystem_(fileSystem), drives_(drives), view_(view), format_(format) {}
+    : model_(model), fileSystem_(fileSystem), view_(view), format_(format) {}
 
 FolderFileListing::~FolderFileListing() {
     // Nobody is left to show the rest of the listing.
@@ -23,7 +22,7 @@ FolderFileListing::~FolderFileListing() {
     waitForListing();
 }
 
-void FolderFileListing::listSelectedFolder(const FolderNode* selected) {
+void FolderFileListing::listSelectedFolder(const FolderNode* selected, const ScanDrive& drive) {
     // With no folder selected there is nothing to list, whatever the list shows.
     if (selected == nullptr || selected == model_.ListedNode.load() || model_.drive.DriveSize < 0)
         return;
@@ -49,13 +48,14 @@ void FolderFileListing::listSelectedFolder(const FolderNode* selected) {
         node = node->parent;
     }
     std::reverse(way.names.begin(), way.names.end());
-    const std::string& rootText = node->record.FolderName;
-    fileListPath_ = rootText;
+    // The root's name is the root text as the scan thread settled it, letter case included.
+    fileListPath_ = node->record.FolderName;
     for (const std::string& name : way.names) {
         fileListPath_ += name;
         fileListPath_ += '\\';
     }
-    way.rootFolder = drives_.nativePath(rootText).value_or(std::string());
+    if (drive.drive)
+        way.rootFolder = drive.drive->mountPoint;
 
     // Only a listing that a rescan cut short can still be running here; it stops after the
     // entry in hand.

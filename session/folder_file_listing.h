@@ -24,10 +24,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/fs/drive_table.h"
 #include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
+#include "engine/walk/scan_drive.h"
 
 namespace vorlent {
 
@@ -70,17 +70,17 @@ public:
     // of a hundred thousand files fills the list in a few dozen insertions.
     static constexpr std::size_t kRowsPerBatch = 2000;
 
-    // The drive table maps the root's text to its native folder; every reference must outlive
-    // this object.
-    FolderFileListing(ScanModel& model, FileSystem& fileSystem, const DriveTable& drives,
-                      FileListView& view, const ValueFormat& format);
+    // Every reference must outlive this object.
+    FolderFileListing(ScanModel& model, FileSystem& fileSystem, FileListView& view,
+                      const ValueFormat& format);
     // Cuts a listing under way short and waits for its thread to end.
     ~FolderFileListing();
 
     FolderFileListing(const FolderFileListing&) = delete;
     FolderFileListing& operator=(const FolderFileListing&) = delete;
 
-    // Window thread: lists the files of the selected folder (nullptr when none is selected).
+    // Window thread: lists the files of the selected folder (nullptr when none is selected) of
+    // the tree scanned from that drive (ScanRun::scanDrive).
     // Nothing happens when no folder is selected, when that folder is already the listed one
     // (ListedNode) or when the drive was not ready: the list keeps what it shows. Otherwise:
     // Pagelister disabled, ListedNode set, the file list emptied, FileListPath emptied; then,
@@ -92,7 +92,7 @@ public:
     // FileListRunning is set before the thread is started, so a shutdown tick never misses a
     // listing about to begin. A listing that a rescan cut short and that is still ending is
     // waited for first; it stops after the entry in hand.
-    void listSelectedFolder(const FolderNode* selected);
+    void listSelectedFolder(const FolderNode* selected, const ScanDrive& drive);
 
     // Window thread: a rescan is being prepared. The listing under way (if any) stops being
     // current at once; its thread stops after the entry in hand, closes its folder and clears
@@ -116,7 +116,7 @@ private:
     // Where the listing thread finds the folder: the drive root's native folder, then the
     // name of each folder on the way down, root's child first.
     struct FolderWay {
-        std::string rootFolder;  // empty when the root's letter names no volume
+        std::string rootFolder;  // empty when the drive's letter names no volume
         std::vector<std::string> names;
     };
 
@@ -130,7 +130,6 @@ private:
 
     ScanModel& model_;
     FileSystem& fileSystem_;
-    const DriveTable& drives_;
     FileListView& view_;
     const ValueFormat& format_;
 

@@ -55,15 +55,14 @@ void ScanRun::PrepareScan(char letter) {
     view_.setCaption(Caption::availablelabel, format_.FormatSize(model_.drive.DriveFree));
     view_.setCaption(Caption::availablelabel2, format_.FormatSize(model_.drive.DriveFree));
     model_.flags.StartupQuiet = false;
-    std::string rootText{letter, ':', '\\'};
+    scanDrive_ = resolveScanDrive(letter, drives_);
     // Set before the thread exists, not only by the thread itself, so that a shutdown tick
     // between the start of the thread and its first step cannot clear the tree under it.
     model_.flags.ScanRunning = true;
-    startThread(
-        [this, rootText = std::move(rootText)]() mutable { ScanThread(std::move(rootText)); });
+    startThread([this, drive = scanDrive_]() mutable { ScanThread(std::move(drive)); });
 }
 
-void ScanRun::ScanThread(std::string rootText) {
+void ScanRun::ScanThread(ScanDrive drive) {
     model_.flags.ScanRunning = true;
     view_.setEnabled(Control::Pagelister, false);
     view_.beginUpdate(ListControl::DirTree);
@@ -75,9 +74,9 @@ void ScanRun::ScanThread(std::string rootText) {
     view_.setEnabled(Control::savebutton, false);
     model_.totals.FileSlackSum = 0;
     view_.setStatus(kScanningText);
-    probeRoot(rootText);
+    probeRoot(drive);
 
-    model_.root = newRootNode(rootText, model_.drive.DriveSize >= 0);
+    model_.root = newRootNode(drive.rootText, model_.drive.DriveSize >= 0);
     emptyTopFiles(model_.topFiles);
     model_.totals.DuplicateCount = 0;
     view_.setTimerInterval(kScanTickMilliseconds);
@@ -87,10 +86,10 @@ void ScanRun::ScanThread(std::string rootText) {
     view_.setTimerEnabled(true);
 
     if (model_.drive.DriveSize >= 0)
-        walkDrive(rootText, *model_.root);
+        walkDrive(drive, *model_.root);
 
     model_.totals.ScanFinishTime = clock_.now();
-    rootText = std::string();
+    drive.rootText = std::string();
     model_.totals.DuplicateCount = model_.duplicates.duplicateCount();
     view_.addDuplicateRows(model_.duplicates.rows());
     model_.duplicates.release();
@@ -102,27 +101,24 @@ void ScanRun::ScanThread(std::string rootText) {
     model_.flags.ScanRunning = false;
 }
 
-void ScanRun::probeRoot(std::string& rootText) {
+void ScanRun::probeRoot(ScanDrive& drive) {
     const std::string remembered = fileSystem_.currentDirectory();
-    const std::optional<std::string> native = drives_.nativePath(rootText);
-    if (native && fileSystem_.setCurrentDirectory(*native))
-        rootText = toUpperAscii(rootText);
+    if (drive.drive && fileSystem_.setCurrentDirectory(drive.drive->mountPoint))
+        drive.rootText = toUpperAscii(drive.rootText);
     // When the remembered directory cannot be entered again, the current directory simply
     // stays at the drive's root: nothing in the program depends on it afterwards.
     fileSystem_.setCurrentDirectory(remembered);
 }
 
-void ScanRun::walkDrive(const std::string& rootText, FolderNode& root) {
+void ScanRun::walkDrive(const ScanDrive& drive, FolderNode& root) {
     // The one place that chooses how the drive is walked.
     unsigned threads = options_.walkThreads;
-    if (threads == 0) {
-        const Drive* drive = rootText.empty() ? nullptr : drives_.find(rootText.front());
-        threads = defaultWalkThreads(drive ? drive->mountPoint : std::string());
-    }
+    if (threads == 0)
+        threads = defaultWalkThreads(drive.drive ? drive.drive->mountPoint : std::string());
     if (threads <= 1) {
-        FolderWalk(model_, fileSystem_, drives_).WalkFolder(rootText, root);
+        FolderWalk(model_, fileSystem_).WalkFolder(drive, root);
     } else {
-        ParallelFolderWalk(model_, fileSystem_, drives_, threads).WalkFolder(rootText, root);
+        ParallelFolderWalk(model_, fileSystem_, threads).WalkFolder(drive, root);
     }
 }
 

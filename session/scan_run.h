@@ -15,6 +15,7 @@
 #include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
+#include "engine/walk/scan_drive.h"
 #include "session/clock.h"
 #include "session/scan_view.h"
 
@@ -42,6 +43,9 @@ public:
     // Main thread. Callers see to it that no scan is being prepared or runs, and that Close
     // has not been pressed. Returns once the scan thread has been started.
     void PrepareScan(char letter);
+    // Main thread: the drive of the latest PrepareScan as it formed it, its root text before
+    // the scan thread entered the root; the file listing of the scan's tree takes it.
+    const ScanDrive& scanDrive() const { return scanDrive_; }
     // Called first by PrepareScan, before anything of the previous scan is emptied: cuts a
     // folder listing under way short (FolderFileListing::cutShort).
     void setCutShortListing(std::function<void()> cutShort) {
@@ -57,11 +61,11 @@ public:
     void waitForThreads();
 
 private:
-    void ScanThread(std::string rootText);
+    void ScanThread(ScanDrive drive);
     // Enters the drive's root and returns to the current directory; a root that can be
     // entered gets its letter in upper case.
-    void probeRoot(std::string& rootText);
-    void walkDrive(const std::string& rootText, FolderNode& root);
+    void probeRoot(ScanDrive& drive);
+    void walkDrive(const ScanDrive& drive, FolderNode& root);
     // The scan's results, from the timer's stop to the drive box enabled again.
     void publish();
     // The Top 20 rows from the table, and the space their files use.
@@ -77,6 +81,7 @@ private:
     const Clock& clock_;
     ScanRunOptions options_;
     std::function<void()> cutShortListing_;
+    ScanDrive scanDrive_;
     std::mutex threadsMutex_;
     std::vector<std::thread> threads_;
 };

@@ -28,7 +28,7 @@ FolderViews::FolderViews(TVorlentForm& form, const WindowServices& services, Sca
     : form_(form),
       format_(services.format),
       view_(form),
-      listing_(services.model, services.fileSystem, services.drives, view_, services.format) {
+      listing_(services.model, services.fileSystem, view_, services.format) {
     view_.setListing(listing_);
     run.setCutShortListing([this] { listing_.cutShort(); });
 
@@ -85,7 +85,7 @@ void FolderViews::setFolderPicture(const FolderNode* node, TreeImage picture) {
 
 void FolderViews::listSelectedFolderFiles() {
     // The tree hands out no node while it is in an update, so a scan's nodes are never listed.
-    listing_.listSelectedFolder(form_.DirTree->selectedNode());
+    listing_.listSelectedFolder(form_.DirTree->selectedNode(), form_.scanRun().scanDrive());
 }
 
 void FolderViews::filelistColumnClick(int column) {

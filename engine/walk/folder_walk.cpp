@@ -66,22 +66,11 @@ void orderChildren(FolderNode& node) {
     }
 }
 
-WalkStart openWalkStart(std::string_view folderPath, FileSystem& fileSystem,
-                        const DriveTable& drives) {
-    if (!folderPath.empty() && folderPath.back() == '\\')
-        folderPath.remove_suffix(1);
-    WalkStart start{folderPath, nullptr};
-    if (const std::optional<std::string> nativeFolder = drives.nativePath(folderPath))
-        start.listing = fileSystem.openListing(*nativeFolder, kEveryEntry);
-    return start;
-}
+FolderWalk::FolderWalk(ScanModel& model, FileSystem& fileSystem, WalkReport* report)
+    : model_(model), fileSystem_(fileSystem), report_(report) {}
 
-FolderWalk::FolderWalk(ScanModel& model, FileSystem& fileSystem, const DriveTable& drives,
-                       WalkReport* report)
-    : model_(model), fileSystem_(fileSystem), drives_(drives), report_(report) {}
-
-void FolderWalk::WalkFolder(std::string_view folderPath, FolderNode& node) {
-    WalkStart start = openWalkStart(folderPath, fileSystem_, drives_);
+void FolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
+    WalkStart start = openWalkStart(drive, fileSystem_);
     if (!start.listing)
         return;
 
@@ -91,7 +80,7 @@ void FolderWalk::WalkFolder(std::string_view folderPath, FolderNode& node) {
     ScanTotals& totals = model_.totals;
 
     // The path text of the deepest folder being walked; each frame's path is a prefix of it.
-    std::string path(start.folderPath);
+    std::string path(start.rootPath);
     std::vector<Frame> frames;
     frames.push_back(Frame{std::move(start.listing), &node, path.size()});
 

@@ -5,13 +5,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <string_view>
 
-#include "engine/fs/drive_table.h"
 #include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
 #include "engine/walk/inode_set.h"
+#include "engine/walk/scan_drive.h"
 
 namespace vorlent {
 
@@ -29,29 +27,19 @@ int CompareFolderTotals(const FolderNode& a, const FolderNode& b);
 // Orders a node's children largest first; equal totals keep their listing order.
 void orderChildren(FolderNode& node);
 
-// Where a walk starts: the path text without its trailing "\" and the listing of its folder;
-// no listing where the path names no known drive or the folder cannot be listed.
-struct WalkStart {
-    std::string_view folderPath;
-    std::unique_ptr<DirectoryListing> listing;
-};
-WalkStart openWalkStart(std::string_view folderPath, FileSystem& fileSystem,
-                        const DriveTable& drives);
-
 class FolderWalk {
 public:
-    FolderWalk(ScanModel& model, FileSystem& fileSystem, const DriveTable& drives,
-               WalkReport* report = nullptr);
+    FolderWalk(ScanModel& model, FileSystem& fileSystem, WalkReport* report = nullptr);
 
-    // Walks the folder of that path text ("C:\", "c:\a\b"; a trailing "\" is dropped) into
-    // the node's record, and every folder below it. Stops after the entry in hand once
-    // ShutdownRequested is set, leaving consistent sums over what was walked.
-    void WalkFolder(std::string_view folderPath, FolderNode& node);
+    // Walks the drive's root into the node's record, and every folder below it; nothing where
+    // the letter names no volume. The Top 20 paths begin with the root text without its "\".
+    // Stops after the entry in hand once ShutdownRequested is set, leaving consistent sums
+    // over what was walked.
+    void WalkFolder(const ScanDrive& drive, FolderNode& node);
 
 private:
     ScanModel& model_;
     FileSystem& fileSystem_;
-    const DriveTable& drives_;
     WalkReport* report_;
     // Files with several links already counted, by inode: their bytes, slack and place in
     // the Top 20 count once, at the first link met.

@@ -54,22 +54,20 @@ bool standsBefore(const Standing& a, const Standing& b) {
 
 }  // namespace
 
-ParallelFolderWalk::ParallelFolderWalk(ScanModel& model, FileSystem& fileSystem,
-                                       const DriveTable& drives, unsigned threads)
+ParallelFolderWalk::ParallelFolderWalk(ScanModel& model, FileSystem& fileSystem, unsigned threads)
     : model_(model),
       fileSystem_(fileSystem),
-      drives_(drives),
       threads_(std::max(threads, 1u)),
-      sequentialWalk_(model, fileSystem, drives) {}
+      sequentialWalk_(model, fileSystem) {}
 
 ParallelFolderWalk::~ParallelFolderWalk() = default;
 
-void ParallelFolderWalk::WalkFolder(std::string_view folderPath, FolderNode& node) {
+void ParallelFolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
     if (!isLargestFirst(model_.topFiles)) {
-        sequentialWalk_.WalkFolder(folderPath, node);
+        sequentialWalk_.WalkFolder(drive, node);
         return;
     }
-    WalkStart start = openWalkStart(folderPath, fileSystem_, drives_);
+    WalkStart start = openWalkStart(drive, fileSystem_);
     if (!start.listing)
         return;
 
@@ -95,10 +93,10 @@ void ParallelFolderWalk::WalkFolder(std::string_view folderPath, FolderNode& nod
             helpers.emplace_back([&parts, thread] { parts[thread]->run(); });
         parts.front()->run();
     }
-    joinParts(parts, names, start.folderPath);
+    joinParts(parts, names, start.rootPath);
 }
 
-void ParallelFolderWalk::joinParts(Parts& parts, NameFeed& names, std::string_view folderPath) {
+void ParallelFolderWalk::joinParts(Parts& parts, NameFeed& names, std::string_view rootPath) {
     std::vector<NameFeed::Gatherer*> gatherers;
     for (const auto& part : parts)
         gatherers.push_back(&part->names());
@@ -111,7 +109,7 @@ void ParallelFolderWalk::joinParts(Parts& parts, NameFeed& names, std::string_vi
     const std::vector<FirstLink> first = firstLinks(linkParts, linkedFilesCounted_);
     countFirstLinks(first);
     reorderChildren(parts);
-    fillTopFiles(parts, first, folderPath);
+    fillTopFiles(parts, first, rootPath);
 }
 
 void ParallelFolderWalk::countFirstLinks(const std::vector<FirstLink>& firstLinks) {
@@ -170,7 +168,7 @@ void ParallelFolderWalk::reorderChildren(Parts& parts) {
 }
 
 void ParallelFolderWalk::fillTopFiles(const Parts& parts, const std::vector<FirstLink>& firstLinks,
-                                      std::string_view folderPath) {
+                                      std::string_view rootPath) {
     TopFilesTable& table = model_.topFiles;
     std::vector<RankedFile> linkedFiles;
     for (const FirstLink& link : firstLinks) {
@@ -201,7 +199,7 @@ void ParallelFolderWalk::fillTopFiles(const Parts& parts, const std::vector<Firs
         }
         filled[slot].FileName = standing.file->name;
         filled[slot].FileSize = standing.file->size;
-        filled[slot].FolderPath = folderPathOf(*standing.file->position.folder, folderPath);
+        filled[slot].FolderPath = folderPathOf(*standing.file->position.folder, rootPath);
     }
     table = std::move(filled);
 }

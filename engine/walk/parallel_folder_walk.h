@@ -13,11 +13,11 @@
 
 #include <string_view>
 
-#include "engine/fs/drive_table.h"
 #include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
 #include "engine/walk/folder_walk.h"
 #include "engine/walk/inode_set.h"
+#include "engine/walk/scan_drive.h"
 
 namespace vorlent {
 
@@ -29,29 +29,27 @@ struct FirstLink;
 class ParallelFolderWalk {
 public:
     // The calling thread is one of the threads.
-    ParallelFolderWalk(ScanModel& model, FileSystem& fileSystem, const DriveTable& drives,
-                       unsigned threads);
+    ParallelFolderWalk(ScanModel& model, FileSystem& fileSystem, unsigned threads);
     ~ParallelFolderWalk();
     ParallelFolderWalk(const ParallelFolderWalk&) = delete;
     ParallelFolderWalk& operator=(const ParallelFolderWalk&) = delete;
 
     // As FolderWalk::WalkFolder. Returns once every thread has ended.
-    void WalkFolder(std::string_view folderPath, FolderNode& node);
+    void WalkFolder(const ScanDrive& drive, FolderNode& node);
 
 private:
     using Parts = std::vector<std::unique_ptr<WalkThread>>;
 
-    void joinParts(Parts& parts, NameFeed& names, std::string_view folderPath);
+    void joinParts(Parts& parts, NameFeed& names, std::string_view rootPath);
     // Gives each file with several links its bytes and slack at its first link.
     void countFirstLinks(const std::vector<FirstLink>& firstLinks);
     // Orders anew the children of the folders whose children's totals the links changed.
     void reorderChildren(Parts& parts);
     void fillTopFiles(const Parts& parts, const std::vector<FirstLink>& firstLinks,
-                      std::string_view folderPath);
+                      std::string_view rootPath);
 
     ScanModel& model_;
     FileSystem& fileSystem_;
-    const DriveTable& drives_;
     unsigned threads_;
     // Files with several links already counted by an earlier walk of this object.
     InodeSet linkedFilesCounted_;

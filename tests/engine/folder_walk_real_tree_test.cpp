@@ -139,7 +139,7 @@ protected:
 
     void walk() {
         LinuxFileSystem fileSystem;
-        FolderWalk(model_, fileSystem, drives_).WalkFolder("T:\\", *model_.root);
+        FolderWalk(model_, fileSystem).WalkFolder(resolveScanDrive('T', drives_), *model_.root);
     }
 
     // The sum that du and find give for the tree: du's apparent bytes on the tree's own

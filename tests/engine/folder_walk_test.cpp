@@ -31,8 +31,10 @@ protected:
 
     void TearDown() override { EXPECT_EQ(fs.openListings(), 0) << "a listing was left open"; }
 
-    void walk(std::string_view path = "C:\\", WalkReport* report = nullptr) {
-        FolderWalk(model, fs, drives, report).WalkFolder(path, *model.root);
+    // Walks drive C, as the letter C resolves in the drive table.
+    void walk(WalkReport* report = nullptr) { walk(resolveScanDrive('C', drives), report); }
+    void walk(const ScanDrive& drive, WalkReport* report = nullptr) {
+        FolderWalk(model, fs, report).WalkFolder(drive, *model.root);
     }
 
     const FolderNode& node(std::vector<std::string> names) {
@@ -259,30 +261,34 @@ TEST_F(FolderWalkTest, TopFilesOfferGoesByTheSlotsEvenWhenTheTableIsOutOfOrder) 
     EXPECT_EQ(model.topFiles.back().FileSize, 0);  // the 50 was pushed out of slot 20
 }
 
-TEST_F(FolderWalkTest, ATrailingBackslashMakesNoDifference) {
+TEST_F(FolderWalkTest, TopFilesPathsBeginWithTheRootTextWithoutItsBackslash) {
     fs.addFile("/c/a", 3).addFile("/c/sub/b", 4).addFile("/c/sub/deeper/c", 5);
+    drives.add(walktest::driveAt('s', "/c/sub"));
+    const auto handMade = [&](std::string rootText) {
+        return ScanDrive{'C', std::move(rootText), *drives.find('c')};
+    };
     struct Case {
-        std::string path;
+        ScanDrive drive;
         std::vector<std::string> expectedSlots;
     };
     const Case cases[] = {
-        {"C:\\", {"c 5 C:\\sub\\deeper", "b 4 C:\\sub", "a 3 C:"}},
-        {"C:", {"c 5 C:\\sub\\deeper", "b 4 C:\\sub", "a 3 C:"}},
-        {"C:\\sub\\", {"c 5 C:\\sub\\deeper", "b 4 C:\\sub"}},
-        {"C:\\sub", {"c 5 C:\\sub\\deeper", "b 4 C:\\sub"}},
-        {"c:\\sub\\", {"c 5 c:\\sub\\deeper", "b 4 c:\\sub"}},  // the text as given
+        {resolveScanDrive('C', drives), {"c 5 C:\\sub\\deeper", "b 4 C:\\sub", "a 3 C:"}},
+        {handMade("C:"), {"c 5 C:\\sub\\deeper", "b 4 C:\\sub", "a 3 C:"}},
+        {resolveScanDrive('c', drives), {"c 5 c:\\sub\\deeper", "b 4 c:\\sub", "a 3 c:"}},
+        // A letter naming a folder below another drive's root: the walk starts there.
+        {resolveScanDrive('S', drives), {"c 5 S:\\deeper", "b 4 S:"}},
     };
     for (const Case& c : cases) {
-        prepareModel(model, c.path, 4096);
-        walk(c.path);
-        EXPECT_EQ(topSlots(), c.expectedSlots) << c.path;
+        prepareModel(model, c.drive.rootText, 4096);
+        walk(c.drive);
+        EXPECT_EQ(topSlots(), c.expectedSlots) << c.drive.rootText;
     }
-    // The same folder walked with and without the backslash gives the same model.
-    prepareModel(model, "C:\\sub", 4096);
-    walk("C:\\sub\\");
+    // The same root text with and without the backslash gives the same model.
+    prepareModel(model, "C:\\", 4096);
+    walk(handMade("C:\\"));
     const std::string withBackslash = describeModel(model);
-    prepareModel(model, "C:\\sub", 4096);
-    walk("C:\\sub");
+    prepareModel(model, "C:\\", 4096);
+    walk(handMade("C:"));
     EXPECT_EQ(describeModel(model), withBackslash);
 }
 
@@ -372,7 +378,7 @@ TEST_F(FolderWalkTest, ADriveWithoutFilesLeavesEverythingEmpty) {
 
 TEST_F(FolderWalkTest, ALetterWithoutVolumeWalksNothing) {
     fs.addFile("/c/f", 1);
-    walk("Q:\\");
+    walk(resolveScanDrive('Q', drives));
     EXPECT_EQ(countersOf(model.root->record), Counters{});
     EXPECT_EQ(model.totals.TotalFiles.get(), 0);
 }
@@ -453,7 +459,7 @@ TEST_F(FolderWalkTest, NamesAreBytesAndABackslashInANameStaysInThatName) {
 TEST_F(FolderWalkTest, ReportsEachAddedFolderAndEachOrderingInTheOrderOfTheWalk) {
     fs.addFile("/c/a/x/f", 1).addFile("/c/a/y/f", 2).addFolder("/c/b");
     walktest::RecordingReport report;
-    walk("C:\\", &report);
+    walk(&report);
     EXPECT_EQ(report.lines,
               (std::vector<std::string>{"add C:\\ > a", "add a > x", "order x", "add a > y",
                                         "order y", "order a", "add C:\\ > b", "order b"}));
@@ -478,7 +484,7 @@ TEST_F(FolderWalkTest, AStopThreeLevelsDeepEndsEveryFolderWithConsistentSums) {
     private:
         ScanModel& model_;
     } report(model);
-    walk("C:\\", &report);
+    walk(&report);
 
     EXPECT_EQ(report.lines, (std::vector<std::string>{"add C:\\ > a", "add a > b", "add b > c",
                                                       "order c", "order b", "order a"}));
@@ -516,7 +522,7 @@ TEST_F(FolderWalkTest, AStopAtAnyEntryHandlesNothingAfterIt) {
     {
         walktest::EntryHookFileSystem counting(fs, [&](const DirEntry&, int n) { allEntries = n; });
         prepareModel(model, "C:\\", 4096);
-        FolderWalk(model, counting, drives).WalkFolder("C:\\", *model.root);
+        FolderWalk(model, counting).WalkFolder(resolveScanDrive('C', drives), *model.root);
     }
     ASSERT_GT(allEntries, 10);
 
@@ -539,7 +545,7 @@ TEST_F(FolderWalkTest, AStopAtAnyEntryHandlesNothingAfterIt) {
                 lastEntry = std::string(entry.name);
             }
         });
-        FolderWalk(model, stopping, drives).WalkFolder("C:\\", *model.root);
+        FolderWalk(model, stopping).WalkFolder(resolveScanDrive('C', drives), *model.root);
         // The entry in hand when the stop came is handled only if it was a listing's first,
         // "." here, which changes nothing.
         EXPECT_EQ(model.totals.TotalFiles.get(), filesAtStop) << "stop at " << lastEntry;
@@ -558,7 +564,7 @@ TEST_F(FolderWalkTest, CountsFilesAsTheyComeAndFoldersWhenTheirWalkEnds) {
                        std::to_string(model.totals.TotalFiles.get()) + "/" +
                        std::to_string(model.totals.TotalFolders.get()));
     });
-    FolderWalk(model, watching, drives).WalkFolder("C:\\", *model.root);
+    FolderWalk(model, watching).WalkFolder(resolveScanDrive('C', drives), *model.root);
     // Each line: the entry just fetched and the counts at that moment.
     EXPECT_EQ(seen,
               (std::vector<std::string>{". 0/0", ".. 0/0", "f1 0/0", "a 1/0", ". 1/0", ".. 1/0",
@@ -572,7 +578,7 @@ TEST(FolderWalkDeepTest, WalksTensOfThousandsOfLevelsWithoutRecursion) {
     drives.add(walktest::driveAt('c', "/c"));
     ScanModel model;
     prepareModel(model, "C:\\", 4096);
-    FolderWalk(model, fs, drives).WalkFolder("C:\\", *model.root);
+    FolderWalk(model, fs).WalkFolder(resolveScanDrive('C', drives), *model.root);
     EXPECT_EQ(fs.openListings(), 0);
     EXPECT_EQ(model.totals.TotalFolders.get(), kDepth);
     EXPECT_EQ(model.totals.TotalFiles.get(), 1);

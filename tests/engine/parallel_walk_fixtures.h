@@ -89,18 +89,17 @@ inline std::string describeWholeModel(const ScanModel& model) {
 // Walks the drive's root into a model prepared as the scan run prepares it, with the
 // sequential walk (threads 0) or on that many threads; the model's text, or the fault found
 // in its sums.
-inline std::string walkToText(FileSystem& fileSystem, const DriveTable& drives,
-                              std::string_view rootText, unsigned threads,
+inline std::string walkToText(FileSystem& fileSystem, const ScanDrive& drive, unsigned threads,
                               std::int64_t clusterSize = 4096,
                               const std::function<void(ScanModel&)>& prepare = {}) {
     ScanModel model;
-    walktest::prepareModel(model, rootText, clusterSize);
+    walktest::prepareModel(model, drive.rootText, clusterSize);
     if (prepare)
         prepare(model);
     if (threads == 0) {
-        FolderWalk(model, fileSystem, drives).WalkFolder(rootText, *model.root);
+        FolderWalk(model, fileSystem).WalkFolder(drive, *model.root);
     } else {
-        ParallelFolderWalk(model, fileSystem, drives, threads).WalkFolder(rootText, *model.root);
+        ParallelFolderWalk(model, fileSystem, threads).WalkFolder(drive, *model.root);
     }
     if (auto consistent = walktest::treeIsConsistent(model); !consistent)
         return std::string("inconsistent: ") + consistent.message();

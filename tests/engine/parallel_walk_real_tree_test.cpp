@@ -126,12 +126,13 @@ TEST(ParallelRealTreeTest, GivesTheSequentialWalksModelOnARealTree) {
     ASSERT_TRUE(tree.made());
     buildEveryKind(tree);
     LinuxFileSystem fileSystem;
-    const std::string expected = walkToText(fileSystem, tree.drives(), "T:\\", 0);
+    const std::string expected = walkToText(fileSystem, resolveScanDrive('T', tree.drives()), 0);
     ASSERT_EQ(expected.find("inconsistent"), std::string::npos) << expected;
     ASSERT_NE(expected.find("duplicate readme.txt x200"), std::string::npos) << expected;
     for (unsigned threads : {1u, 2u, 8u}) {
         for (int run = 0; run < 15; ++run) {
-            ASSERT_EQ(walkToText(fileSystem, tree.drives(), "T:\\", threads), expected)
+            ASSERT_EQ(walkToText(fileSystem, resolveScanDrive('T', tree.drives()), threads),
+                      expected)
                 << threads << " threads, run " << run;
         }
     }
@@ -168,7 +169,7 @@ TEST(ParallelRealTreeTest, WalksInFullWhenDescriptorsRunShort) {
         tree.file(chain + "/g", 1);
     }
     LinuxFileSystem unlimited;
-    const std::string expected = walkToText(unlimited, tree.drives(), "T:\\", 0);
+    const std::string expected = walkToText(unlimited, resolveScanDrive('T', tree.drives()), 0);
     const int status = inChild([&] {
         const rlimit few{48, 48};
         if (setrlimit(RLIMIT_NOFILE, &few) != 0)
@@ -176,9 +177,9 @@ TEST(ParallelRealTreeTest, WalksInFullWhenDescriptorsRunShort) {
         LinuxFileSystem fileSystem;
         const int descriptorsBefore = openDescriptors();
         for (int run = 0; run < 5; ++run) {
-            if (walkToText(fileSystem, tree.drives(), "T:\\", 8) != expected)
+            if (walkToText(fileSystem, resolveScanDrive('T', tree.drives()), 8) != expected)
                 return 1;
-            if (walkToText(fileSystem, tree.drives(), "T:\\", 2) != expected)
+            if (walkToText(fileSystem, resolveScanDrive('T', tree.drives()), 2) != expected)
                 return 2;
         }
         return openDescriptors() == descriptorsBefore ? 0 : 3;

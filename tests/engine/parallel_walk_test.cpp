@@ -55,6 +55,7 @@ struct Fixture {
     const char* what;
     std::function<void(MemoryFileSystem&)> build;
     int runs = 12;  // walks per thread count
+    // The walk's root text; its letter picks the drive: C is /c, Q is /c/q.
     std::string_view rootText = "C:\\";
     std::function<void(ScanModel&)> prepare = {};
 };
@@ -195,7 +196,7 @@ const std::vector<Fixture>& fixtures() {
         {"random tree 1", [](MemoryFileSystem& fs) { buildRandom(fs, 1); }, 8},
         {"random tree 2", [](MemoryFileSystem& fs) { buildRandom(fs, 2); }, 8},
         {"root text without backslash", buildEqualSizes, 5, "C:"},
-        {"a folder below the root", buildSiblingOrders, 5, "C:\\q\\"},
+        {"a drive whose root is a folder below another's", buildSiblingOrders, 5, "Q:\\"},
         {"a table filled before", buildHardLinks, 10, "C:\\", prepareFilledTable},
         {"a table out of order", buildEqualSizes, 3, "C:\\", prepareTableOutOfOrder},
         {"a stop before the walk", buildSumsAndNames, 5, "C:\\",
@@ -212,13 +213,14 @@ TEST(ParallelWalkTest, GivesTheSequentialWalksModelWhateverTheThreadsAndTheirTim
         fixture.build(fs);
         DriveTable drives;
         drives.add(walktest::driveAt('c', "/c"));
-        const std::string expected =
-            walkToText(fs, drives, fixture.rootText, 0, 4096, fixture.prepare);
+        drives.add(walktest::driveAt('q', "/c/q"));
+        ScanDrive drive = resolveScanDrive(fixture.rootText.front(), drives);
+        drive.rootText = fixture.rootText;
+        const std::string expected = walkToText(fs, drive, 0, 4096, fixture.prepare);
         ASSERT_EQ(expected.find("inconsistent"), std::string::npos) << expected;
         for (unsigned threads : kThreadCounts) {
             for (int run = 0; run < repeats(fixture.runs); ++run) {
-                const std::string got =
-                    walkToText(fs, drives, fixture.rootText, threads, 4096, fixture.prepare);
+                const std::string got = walkToText(fs, drive, threads, 4096, fixture.prepare);
                 ASSERT_EQ(got, expected) << threads << " threads, run " << run;
                 ASSERT_EQ(fs.openListings(), 0) << "a listing was left open";
             }
@@ -227,23 +229,27 @@ TEST(ParallelWalkTest, GivesTheSequentialWalksModelWhateverTheThreadsAndTheirTim
 }
 
 TEST(ParallelWalkTest, WalksAgainIntoAFilledModelAsTheSequentialWalkDoes) {
-    // A second walk of one object adds to the figures, and counts no hard-linked file twice.
+    // A second walk of one object adds to the figures, and counts no hard-linked file twice:
+    // first drive D, the folder /c/a, then drive C, which holds it.
     MemoryFileSystem fs;
     fs.addFolder("/c");
     buildHardLinks(fs);
     DriveTable drives;
     drives.add(walktest::driveAt('c', "/c"));
+    drives.add(walktest::driveAt('d', "/c/a"));
+    const ScanDrive driveC = resolveScanDrive('C', drives);
+    const ScanDrive driveD = resolveScanDrive('D', drives);
     const auto twice = [&](unsigned threads) {
         ScanModel model;
         prepareModel(model, "C:\\", 4096);
         if (threads == 0) {
-            FolderWalk walk(model, fs, drives);
-            walk.WalkFolder("C:\\a", *model.root);
-            walk.WalkFolder("C:\\", *model.root);
+            FolderWalk walk(model, fs);
+            walk.WalkFolder(driveD, *model.root);
+            walk.WalkFolder(driveC, *model.root);
         } else {
-            ParallelFolderWalk walk(model, fs, drives, threads);
-            walk.WalkFolder("C:\\a", *model.root);
-            walk.WalkFolder("C:\\", *model.root);
+            ParallelFolderWalk walk(model, fs, threads);
+            walk.WalkFolder(driveD, *model.root);
+            walk.WalkFolder(driveC, *model.root);
         }
         return paralleltest::describeWholeModel(model);
     };
@@ -310,8 +316,8 @@ TEST(ParallelWalkTest, AStopEndsEveryThreadWithConsistentSumsAndEveryListingClos
                         ++filesBeforeStop;
                     }
                 };
-                ParallelFolderWalk(model, watching, drives, threads)
-                    .WalkFolder("C:\\", *model.root);
+                ParallelFolderWalk(model, watching, threads)
+                    .WalkFolder(resolveScanDrive('C', drives), *model.root);
 
                 EXPECT_TRUE(model.flags.ShutdownRequested);
                 EXPECT_TRUE(treeIsConsistent(model));
@@ -353,7 +359,8 @@ TEST(ParallelWalkTest, TheRunningTotalsGrowWhileItWalks) {
                 foldersSeen = model.totals.TotalFolders.get();
             }
         };
-        ParallelFolderWalk(model, watching, drives, threads).WalkFolder("C:\\", *model.root);
+        ParallelFolderWalk(model, watching, threads)
+            .WalkFolder(resolveScanDrive('C', drives), *model.root);
         // 2497 files of the big folder were handled on the thread that fetched the entry.
         EXPECT_GE(filesSeen.load(), 2048) << threads << " threads";
         if (threads == 1) {
@@ -375,7 +382,8 @@ TEST(ParallelWalkTest, KeepsFewListingsOpenOnAWideTree) {
         WatchingFileSystem watching(fs);
         ScanModel model;
         prepareModel(model, "C:\\", 4096);
-        ParallelFolderWalk(model, watching, drives, threads).WalkFolder("C:\\", *model.root);
+        ParallelFolderWalk(model, watching, threads)
+            .WalkFolder(resolveScanDrive('C', drives), *model.root);
         EXPECT_EQ(model.totals.TotalFolders.get(), 2001);
         // Per thread: its queue, one listing per level it walks itself, one in hand.
         const int depth = 4;
@@ -392,7 +400,7 @@ TEST(ParallelWalkTest, WalksTensOfThousandsOfLevelsWithoutRecursion) {
     drives.add(walktest::driveAt('c', "/c"));
     ScanModel model;
     prepareModel(model, "C:\\", 4096);
-    ParallelFolderWalk(model, fs, drives, 8).WalkFolder("C:\\", *model.root);
+    ParallelFolderWalk(model, fs, 8).WalkFolder(resolveScanDrive('C', drives), *model.root);
     EXPECT_EQ(fs.openListings(), 0);
     EXPECT_EQ(model.totals.TotalFolders.get(), kDepth);
     EXPECT_EQ(model.totals.TotalFiles.get(), kDepth + 1);

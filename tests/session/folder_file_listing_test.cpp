@@ -213,14 +213,16 @@ struct ListingFixture {
     MemoryFileSystem memory;
     HoldingFileSystem fileSystem{memory};
     DriveTable drives;
+    ScanDrive drive;  // drive C, as the scan resolved it
     ScanModel model;
     ValueFormat format;
     WindowFileListView view;
-    FolderFileListing listing{model, fileSystem, drives, view, format};
+    FolderFileListing listing{model, fileSystem, view, format};
 
     ListingFixture() {
         memory.addFolder("/c");
         drives.add(Drive{'c', "/c", "ext4", "", DriveKind::Fixed});
+        drive = resolveScanDrive('C', drives);
         model.root = std::make_unique<FolderNode>();
         model.root->record.FolderName = "C:\\";
         model.root->text = "C:\\";
@@ -233,7 +235,7 @@ struct ListingFixture {
 
     // Lists the folder, waits for the listing thread and carries out what it handed over.
     void list(const FolderNode* folder) {
-        listing.listSelectedFolder(folder);
+        listing.listSelectedFolder(folder, drive);
         listing.waitForListing();
         view.applyQueued();
     }
@@ -434,7 +436,7 @@ TEST(FolderFileListingTest, ACutShortListingStopsAfterTheEntryInHandAndShowsNoth
     FolderNode& folder = addFolderNode(fixture.root(), "big");
     fixture.fileSystem.holdAtFetch(kFetchInHand);
 
-    fixture.listing.listSelectedFolder(&folder);
+    fixture.listing.listSelectedFolder(&folder, fixture.drive);
     ASSERT_TRUE(fixture.fileSystem.gate.waitForArrival());
     EXPECT_TRUE(fixture.model.flags.FileListRunning);
     fixture.listing.cutShort();
@@ -461,7 +463,7 @@ TEST(FolderFileListingTest, CloseDuringAListingLetsItRunToTheEnd) {
     FolderNode& folder = addFolderNode(fixture.root(), "big");
     fixture.fileSystem.holdAtFetch(kFetchInHand);
 
-    fixture.listing.listSelectedFolder(&folder);
+    fixture.listing.listSelectedFolder(&folder, fixture.drive);
     ASSERT_TRUE(fixture.fileSystem.gate.waitForArrival());
     fixture.model.flags.ShutdownRequested = true;
     fixture.fileSystem.gate.release();
@@ -547,7 +549,7 @@ TEST(FolderFileListingTest, ARescanCutsTheListingShortBeforeItEmptiesTheTree) {
     const SystemClock clock;
     HoldingFileSystem fileSystem(memory);
     WindowFileListView view;
-    FolderFileListing listing(model, fileSystem, drives, view, format);
+    FolderFileListing listing(model, fileSystem, view, format);
     view.listing = &listing;
     ScanRun run(model, memory, drives, scanWindow, format, clock);
     run.setCutShortListing([&] { listing.cutShort(); });
@@ -560,7 +562,7 @@ TEST(FolderFileListingTest, ARescanCutsTheListingShortBeforeItEmptiesTheTree) {
     } releaseOnExit{fileSystem.gate};
     fileSystem.holdAtFetch(kFetchInHand);
 
-    listing.listSelectedFolder(model.root->children.front().get());
+    listing.listSelectedFolder(model.root->children.front().get(), run.scanDrive());
     ASSERT_TRUE(fileSystem.gate.waitForArrival());
     std::vector<bool> currentAtClearing;
     scanWindow.onFileListCleared = [&] {
@@ -642,10 +644,10 @@ TEST(FolderFileListingTest, ListsARealFolderWhosePathExceedsThePathLimit) {
         folder = &addFolderNode(*folder, name);
     ValueFormat format;
     WindowFileListView view;
-    FolderFileListing listing(model, realFileSystem, drives, view, format);
+    FolderFileListing listing(model, realFileSystem, view, format);
     view.listing = &listing;
 
-    listing.listSelectedFolder(folder);
+    listing.listSelectedFolder(folder, resolveScanDrive('C', drives));
     listing.waitForListing();
     view.applyQueued();
 

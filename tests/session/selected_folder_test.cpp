@@ -47,7 +47,7 @@ TEST(SelectedFolderTest, FiguresOfTheRootAndOfAFolderOfSubfoldersOnly) {
     ScanModel model;
     model.root = std::make_unique<FolderNode>();
     model.root->record.FolderName = "C:\\";
-    FolderWalk(model, memory, drives).WalkFolder("C:\\", *model.root);
+    FolderWalk(model, memory).WalkFolder(resolveScanDrive('C', drives), *model.root);
     const FolderNode* only = childNamed(*model.root, "only");
     ASSERT_NE(only, nullptr);
     const ValueFormat format;
