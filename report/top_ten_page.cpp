@@ -2,9 +2,9 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <memory>
 
+#include "toolkit/page_builder.h"
 #include "toolkit/text.h"
 
 namespace vorlent {
@@ -12,8 +12,7 @@ namespace vorlent {
 TopTenPage::TopTenPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabSheet3"));
 
-    TopTen = new toolkit::ReportListView(this);
-    TopTen->setObjectName(QStringLiteral("TopTen"));
+    TopTen = toolkit::named(new toolkit::ReportListView(this), "TopTen");
     TopTen->setColumns({{QStringLiteral("Name"), 145, Qt::AlignLeft},
                         {QStringLiteral("Size"), 85, Qt::AlignRight}});
     TopTen->setMultiSelection(false);
@@ -22,30 +21,12 @@ TopTenPage::TopTenPage(QWidget* parent) : QWidget(parent) {
     TopTen->setHeaderActionsEnabled(false);
     TopTen->setFocusPolicy(Qt::ClickFocus);
     TopTen->addRow({"Filename", {"N/A"}, nullptr});
+    Panel3 = toolkit::addBottomPanel(this, TopTen, "Panel3", 36);
 
-    Panel3 = new QWidget(this);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setFixedHeight(36);
-
-    GroupBox5 = new QGroupBox(Panel3);
-    GroupBox5->setObjectName(QStringLiteral("GroupBox5"));
-    GroupBox5->setGeometry(4, -1, 259, 34);
-
-    Label17 = new QLabel(QStringLiteral("Space used by Top 20:"), GroupBox5);
-    Label17->setObjectName(QStringLiteral("Label17"));
-    Label17->move(33, 13);
-    Label17->adjustSize();
-
-    ttsize = new QLabel(QStringLiteral("0"), GroupBox5);
-    ttsize->setObjectName(QStringLiteral("ttsize"));
-    ttsize->setGeometry(149, 13, 80, 14);
-    ttsize->setAlignment(Qt::AlignRight | Qt::AlignTop);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(TopTen, 1);
-    layout->addWidget(Panel3);
+    GroupBox5 = toolkit::makeGroupBox(Panel3, "GroupBox5", QString(), {4, -1, 259, 34});
+    Label17 = toolkit::makeCaptionLabel(GroupBox5, "Label17",
+                                        QStringLiteral("Space used by Top 20:"), {33, 13});
+    ttsize = toolkit::makeValueLabel(GroupBox5, "ttsize", {149, 13}, {80, 14});
 
     // Every change the list reports for a row counts, whatever its kind.
     connect(TopTen, &toolkit::ReportListView::rowChanged, this, &TopTenPage::TopTenChange);

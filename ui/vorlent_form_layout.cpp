@@ -6,12 +6,12 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "duplicates/duplicates_page.h"
 #include "report/top_ten_page.h"
 #include "toolkit/drive_box.h"
 #include "toolkit/folder_tree_view.h"
+#include "toolkit/page_builder.h"
 #include "toolkit/pictures.h"
 #include "toolkit/report_list_view.h"
 #include "ui/bevel.h"
@@ -25,63 +25,19 @@ namespace {
 constexpr int kClientWidth = 557;
 constexpr int kClientHeight = 423;
 constexpr int kValueLeft = 118;
-constexpr int kValueWidth = 80;
-constexpr int kValueHeight = 13;
 
-template <typename Widget>
-Widget* named(Widget* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-// A caption label: sizes itself to its text, its top left corner where it was designed.
-QLabel* makeCaptionLabel(QWidget* parent, const char* name, const QString& text, int left,
-                         int top) {
-    auto* label = named(new QLabel(text, parent), name);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
-// A value label: fixed size, right-aligned, "0" until a scan writes it.
-QLabel* makeValueLabel(QWidget* parent, const char* name, int left, int top,
-                       int width = kValueWidth) {
-    auto* label = named(new QLabel(QStringLiteral("0"), parent), name);
-    label->setGeometry(left, top, width, kValueHeight);
-    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    return label;
-}
-
-QGroupBox* groupBox(QWidget* parent, const char* name, const QString& caption, QRect place) {
-    auto* box = named(new QGroupBox(caption, parent), name);
-    box->setGeometry(place);
-    return box;
-}
+using toolkit::addBottomPanel;
+using toolkit::makeCaptionLabel;
+using toolkit::makeGroupBox;
+using toolkit::makeValueLabel;
+using toolkit::named;
+using toolkit::setTextColour;
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect place) {
     auto* pushButton = named(new QPushButton(caption, parent), name);
     pushButton->setGeometry(place);
     pushButton->setAutoDefault(false);
     return pushButton;
-}
-
-// A page of the page control: a list or tree filling the page above a panel without bevel
-// along the page's bottom.
-QWidget* bottomPanel(QWidget* page, QWidget* upper, const char* name, int height) {
-    auto* panel = named(new QWidget(page), name);
-    panel->setFixedHeight(height);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(upper, 1);
-    layout->addWidget(panel);
-    return panel;
-}
-
-void setTextColour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
 }
 
 }  // namespace
@@ -147,16 +103,16 @@ void TVorlentForm::buildFoldersPage() {
     TabSheet1 = named(new QWidget(Pagelister), "TabSheet1");
     DirTree = named(new toolkit::FolderTreeView(services_.model.root, TabSheet1), "DirTree");
     DirTree->folderModel().setPictures(toolkit::treePictures());
-    Panel1 = bottomPanel(TabSheet1, DirTree, "Panel1", 52);
+    Panel1 = addBottomPanel(TabSheet1, DirTree, "Panel1", 52);
 
     GroupBox2 =
-        groupBox(Panel1, "GroupBox2", QStringLiteral("In selected folder"), {4, 0, 259, 50});
+        makeGroupBox(Panel1, "GroupBox2", QStringLiteral("In selected folder"), {4, 0, 259, 50});
     setTextColour(GroupBox2, kNavy);
     Label9 =
-        makeCaptionLabel(GroupBox2, "Label9", QStringLiteral("Space used by folders:"), 37, 15);
-    fifolderspace = makeValueLabel(GroupBox2, "fifolderspace", 148, 15);
-    Label10 = makeCaptionLabel(GroupBox2, "Label10", QStringLiteral("Folder count:"), 83, 31);
-    fifoldercount = makeValueLabel(GroupBox2, "fifoldercount", 148, 31);
+        makeCaptionLabel(GroupBox2, "Label9", QStringLiteral("Space used by folders:"), {37, 15});
+    fifolderspace = makeValueLabel(GroupBox2, "fifolderspace", {148, 15});
+    Label10 = makeCaptionLabel(GroupBox2, "Label10", QStringLiteral("Folder count:"), {83, 31});
+    fifoldercount = makeValueLabel(GroupBox2, "fifoldercount", {148, 31});
     for (QLabel* label : {Label9, fifolderspace, Label10, fifoldercount}) {
         setTextColour(label, Qt::black);
     }
@@ -168,44 +124,47 @@ void TVorlentForm::buildFilesPage() {
     filelist->setColumns({{QStringLiteral("Name"), kFirstColumnWidth, Qt::AlignLeft},
                           {QStringLiteral("Size"), kSecondColumnWidth, Qt::AlignRight}});
     filelist->addRow({"Filename", {"N/A"}, nullptr});
-    Panel4 = bottomPanel(TabSheet2, filelist, "Panel4", 47);
+    Panel4 = addBottomPanel(TabSheet2, filelist, "Panel4", 47);
 
-    GroupBox6 = groupBox(Panel4, "GroupBox6", QString(), {3, -2, 261, 46});
-    Label6 = makeCaptionLabel(GroupBox6, "Label6", QStringLiteral("Space used by files:"), 44, 11);
-    fifilespace = makeValueLabel(GroupBox6, "fifilespace", 142, 11);
-    Label11 = makeCaptionLabel(GroupBox6, "Label11", QStringLiteral("File count:"), 90, 27);
-    fifilecount = makeValueLabel(GroupBox6, "fifilecount", 142, 27);
+    GroupBox6 = makeGroupBox(Panel4, "GroupBox6", QString(), {3, -2, 261, 46});
+    Label6 =
+        makeCaptionLabel(GroupBox6, "Label6", QStringLiteral("Space used by files:"), {44, 11});
+    fifilespace = makeValueLabel(GroupBox6, "fifilespace", {142, 11});
+    Label11 = makeCaptionLabel(GroupBox6, "Label11", QStringLiteral("File count:"), {90, 27});
+    fifilecount = makeValueLabel(GroupBox6, "fifilecount", {142, 27});
 }
 
 void TVorlentForm::buildFigures() {
     GroupBox1 =
-        groupBox(this, "GroupBox1", QStringLiteral("Drive Information"), {302, 43, 239, 84});
-    Label1 = makeCaptionLabel(GroupBox1, "Label1", QStringLiteral("Drive size:"), 66, 15);
-    sizelabel = makeValueLabel(GroupBox1, "sizelabel", kValueLeft, 15);
-    Label3 = makeCaptionLabel(GroupBox1, "Label3", QStringLiteral("Folder count:"), 53, 31);
-    foldercountlabel = makeValueLabel(GroupBox1, "foldercountlabel", kValueLeft, 31);
-    Label5 = makeCaptionLabel(GroupBox1, "Label5", QStringLiteral("File count:"), 66, 47);
-    filecountlabel = makeValueLabel(GroupBox1, "filecountlabel", kValueLeft, 47);
-    Label13 = makeCaptionLabel(GroupBox1, "Label13", QStringLiteral("Drive available:"), 42, 63);
-    availablelabel2 = makeValueLabel(GroupBox1, "availablelabel2", kValueLeft, 63);
+        makeGroupBox(this, "GroupBox1", QStringLiteral("Drive Information"), {302, 43, 239, 84});
+    Label1 = makeCaptionLabel(GroupBox1, "Label1", QStringLiteral("Drive size:"), {66, 15});
+    sizelabel = makeValueLabel(GroupBox1, "sizelabel", {kValueLeft, 15});
+    Label3 = makeCaptionLabel(GroupBox1, "Label3", QStringLiteral("Folder count:"), {53, 31});
+    foldercountlabel = makeValueLabel(GroupBox1, "foldercountlabel", {kValueLeft, 31});
+    Label5 = makeCaptionLabel(GroupBox1, "Label5", QStringLiteral("File count:"), {66, 47});
+    filecountlabel = makeValueLabel(GroupBox1, "filecountlabel", {kValueLeft, 47});
+    Label13 = makeCaptionLabel(GroupBox1, "Label13", QStringLiteral("Drive available:"), {42, 63});
+    availablelabel2 = makeValueLabel(GroupBox1, "availablelabel2", {kValueLeft, 63});
 
-    GroupBox3 = groupBox(this, "GroupBox3", QStringLiteral("Space Totals"), {302, 132, 239, 84});
+    GroupBox3 =
+        makeGroupBox(this, "GroupBox3", QStringLiteral("Space Totals"), {302, 132, 239, 84});
     const QString slackHint = QStringLiteral("Slack is allocated but un-used drive space.");
-    Label4 = makeCaptionLabel(GroupBox3, "Label4", QStringLiteral("Folder slack:"), 55, 14);
+    Label4 = makeCaptionLabel(GroupBox3, "Label4", QStringLiteral("Folder slack:"), {55, 14});
     Label4->setToolTip(slackHint);
-    folderslacklabel = makeValueLabel(GroupBox3, "folderslacklabel", kValueLeft, 14);
-    Label7 = makeCaptionLabel(GroupBox3, "Label7", QStringLiteral("File slack:"), 68, 31);
+    folderslacklabel = makeValueLabel(GroupBox3, "folderslacklabel", {kValueLeft, 14});
+    Label7 = makeCaptionLabel(GroupBox3, "Label7", QStringLiteral("File slack:"), {68, 31});
     Label7->setToolTip(slackHint);
-    FileSlackLabel = makeValueLabel(GroupBox3, "FileSlackLabel", kValueLeft, 31);
-    Label2 = makeCaptionLabel(GroupBox3, "Label2", QStringLiteral("Drive available:"), 42, 47);
-    availablelabel = makeValueLabel(GroupBox3, "availablelabel", kValueLeft, 47);
-    Label15 = makeCaptionLabel(GroupBox3, "Label15", QStringLiteral("File space:"), 64, 63);
-    driveusedlabel = makeValueLabel(GroupBox3, "driveusedlabel", kValueLeft, 63);
+    FileSlackLabel = makeValueLabel(GroupBox3, "FileSlackLabel", {kValueLeft, 31});
+    Label2 = makeCaptionLabel(GroupBox3, "Label2", QStringLiteral("Drive available:"), {42, 47});
+    availablelabel = makeValueLabel(GroupBox3, "availablelabel", {kValueLeft, 47});
+    Label15 = makeCaptionLabel(GroupBox3, "Label15", QStringLiteral("File space:"), {64, 63});
+    driveusedlabel = makeValueLabel(GroupBox3, "driveusedlabel", {kValueLeft, 63});
 
-    GroupBox7 = groupBox(this, "GroupBox7", QStringLiteral("Scanning Status"), {302, 222, 239, 77});
-    Label14 = makeCaptionLabel(GroupBox7, "Label14", QStringLiteral("Elapsed time:"), 11, 33);
+    GroupBox7 =
+        makeGroupBox(this, "GroupBox7", QStringLiteral("Scanning Status"), {302, 222, 239, 77});
+    Label14 = makeCaptionLabel(GroupBox7, "Label14", QStringLiteral("Elapsed time:"), {11, 33});
     scantime = named(new QLabel(GroupBox7), "scantime");
-    scantime->setGeometry(77, 33, 70, kValueHeight);
+    scantime->setGeometry(77, 33, 70, toolkit::kValueLabelSize.height());
     scantime->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1 = named(new QLabel(GroupBox7), "Image1");
     Image1->setGeometry(183, 25, 32, 32);
