@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The scan thread's last steps after "Ready" hand nothing back for it to wait on.
-    form.scanRun().waitForThreads();
+    app.wiredMainWindow()->run().waitForThreads();
     QCoreApplication::processEvents();
 
     const ScanTotals& totals = app.model().totals;

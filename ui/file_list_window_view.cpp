@@ -7,11 +7,11 @@
 #include "toolkit/list_row.h"
 #include "toolkit/report_list_view.h"
 #include "toolkit/text.h"
-#include "ui/vorlent_form.h"
 
 namespace vorlent {
 
-FileListWindowView::FileListWindowView(TVorlentForm& form) : form_(form), guiThread_(&form) {}
+FileListWindowView::FileListWindowView(FileListWidgets widgets)
+    : widgets_(std::move(widgets)), guiThread_(widgets_.window) {}
 
 template <typename Change>
 void FileListWindowView::carryOut(ListingNumber listing, Change change) {
@@ -22,17 +22,17 @@ void FileListWindowView::carryOut(ListingNumber listing, Change change) {
 }
 
 void FileListWindowView::setStatus(ListingNumber listing, const std::string& text) {
-    carryOut(listing, [this, text] { form_.setStatusText(toolkit::displayText(text)); });
+    carryOut(listing, [this, text] { widgets_.showStatus(toolkit::displayText(text)); });
 }
 
 void FileListWindowView::setPagelisterEnabled(ListingNumber listing, bool enabled) {
-    carryOut(listing, [this, enabled] { form_.Pagelister->setEnabled(enabled); });
+    carryOut(listing, [this, enabled] { widgets_.Pagelister->setEnabled(enabled); });
 }
 
 void FileListWindowView::clearFileList() {
-    form_.filelist->beginUpdate();
-    form_.filelist->clear();
-    form_.filelist->endUpdate();
+    widgets_.filelist->beginUpdate();
+    widgets_.filelist->clear();
+    widgets_.filelist->endUpdate();
 }
 
 void FileListWindowView::addFileRows(ListingNumber listing, std::vector<FileRow> rows) {
@@ -45,7 +45,7 @@ void FileListWindowView::addFileRows(ListingNumber listing, std::vector<FileRow>
         listRow.subItems.push_back(std::move(row.sizeText));
         listRows->push_back(std::move(listRow));
     }
-    carryOut(listing, [this, listRows] { form_.filelist->addRows(std::move(*listRows)); });
+    carryOut(listing, [this, listRows] { widgets_.filelist->addRows(std::move(*listRows)); });
 }
 
 }  // namespace vorlent

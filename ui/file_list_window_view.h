@@ -10,14 +10,13 @@
 
 #include "session/folder_file_listing.h"
 #include "toolkit/gui_thread.h"
+#include "ui/main_window_widgets.h"
 
 namespace vorlent {
 
-class TVorlentForm;
-
 class FileListWindowView final : public FileListView {
 public:
-    explicit FileListWindowView(TVorlentForm& form);
+    explicit FileListWindowView(FileListWidgets widgets);
 
     // The listing whose numbers decide which calls are carried out; set before it starts one.
     void setListing(const FolderFileListing& listing) { listing_ = &listing; }
@@ -32,7 +31,7 @@ private:
     template <typename Change>
     void carryOut(ListingNumber listing, Change change);
 
-    TVorlentForm& form_;
+    FileListWidgets widgets_;
     const FolderFileListing* listing_ = nullptr;
     toolkit::GuiThread guiThread_;
 };

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <string_view>
+#include <utility>
 
 #include "session/selected_folder.h"
 #include "session/size_text_order.h"
@@ -9,7 +10,6 @@
 #include "toolkit/list_row.h"
 #include "toolkit/report_list_view.h"
 #include "toolkit/text.h"
-#include "ui/vorlent_form.h"
 
 namespace vorlent {
 
@@ -24,23 +24,24 @@ SizeTextRow sizeTextRowOf(const toolkit::ListRow& row) {
 
 }  // namespace
 
-FolderViews::FolderViews(TVorlentForm& form, const WindowServices& services, ScanRun& run)
-    : form_(form),
+FolderViews::FolderViews(FolderWidgets widgets, const WindowServices& services, ScanRun& run)
+    : widgets_(std::move(widgets)),
       format_(services.format),
-      view_(form),
+      run_(run),
+      view_(widgets_.files),
       listing_(services.model, services.fileSystem, view_, services.format) {
     view_.setListing(listing_);
     run.setCutShortListing([this] { listing_.cutShort(); });
 
-    toolkit::FolderTreeView* tree = form_.DirTree;
+    toolkit::FolderTreeView* tree = widgets_.DirTree;
     connect(tree, &toolkit::FolderTreeView::selectionChanging, this,
             [this](const FolderNode* to) { DirTreeChanging(to); });
     connect(tree, &toolkit::FolderTreeView::selectionChanged, this, &FolderViews::DirTreeChange);
     connect(tree, &toolkit::FolderTreeView::nodeExpanded, this, &FolderViews::DirTreeExpanded);
     connect(tree, &toolkit::FolderTreeView::nodeCollapsed, this, &FolderViews::DirTreeCollapsed);
-    connect(form_.filelist, &toolkit::ReportListView::columnClicked, this,
+    connect(widgets_.files.filelist, &toolkit::ReportListView::columnClicked, this,
             [this](int column) { filelistColumnClick(column); });
-    connect(form_.duplist, &toolkit::ReportListView::columnClicked, this,
+    connect(widgets_.duplist, &toolkit::ReportListView::columnClicked, this,
             [this](int column) { duplistColumnClick(column); });
 }
 
@@ -50,12 +51,12 @@ void FolderViews::DirTreeChange(const FolderNode* node) {
     // While the tree is in an update a scan or a clearing may be changing or releasing the
     // records; the labels then keep what they show, and so they do when nothing is selected.
     const FolderRecord* record =
-        (node == nullptr || form_.DirTree->isUpdating()) ? nullptr : &node->record;
+        (node == nullptr || widgets_.DirTree->isUpdating()) ? nullptr : &node->record;
     const std::optional<SelectedFolderFigures> figures = selectedFolderFigures(record, format_);
     if (!figures)
         return;
     for (const auto& [caption, text] : figures->inOrder()) {
-        if (QLabel* label = form_.captionLabel(caption))
+        if (QLabel* label = widgets_.selectedFolderCaptions.find(caption))
             label->setText(toolkit::displayText(text));
     }
 }
@@ -73,27 +74,27 @@ void FolderViews::DirTreeCollapsed(const FolderNode* node) {
 }
 
 void FolderViews::setFolderPicture(const FolderNode* node, TreeImage picture) {
-    if (node == nullptr || form_.DirTree->isUpdating())
+    if (node == nullptr || widgets_.DirTree->isUpdating())
         return;
     // The node is the scan model's, which the tree only shows. Its picture is written here, on
     // the window thread, and only while the tree is not in an update: the scan thread changes
     // nodes only inside an update, and the tree lets go of every node before one begins, so
     // no other thread touches the node meanwhile.
     const_cast<FolderNode*>(node)->imageIndex = picture;
-    form_.DirTree->folderModel().nodeChanged(node);
+    widgets_.DirTree->folderModel().nodeChanged(node);
 }
 
 void FolderViews::listSelectedFolderFiles() {
     // The tree hands out no node while it is in an update, so a scan's nodes are never listed.
-    listing_.listSelectedFolder(form_.DirTree->selectedNode(), form_.scanRun().scanDrive());
+    listing_.listSelectedFolder(widgets_.DirTree->selectedNode(), run_.scanDrive());
 }
 
 void FolderViews::filelistColumnClick(int column) {
-    sortBySizeText(*form_.filelist, column, QStringLiteral("Size"));
+    sortBySizeText(*widgets_.files.filelist, column, QStringLiteral("Size"));
 }
 
 void FolderViews::duplistColumnClick(int column) {
-    sortBySizeText(*form_.duplist, column, QStringLiteral("Count"));
+    sortBySizeText(*widgets_.duplist, column, QStringLiteral("Count"));
 }
 
 void FolderViews::sortBySizeText(toolkit::ReportListView& list, int column,

@@ -12,15 +12,10 @@
 #include "session/folder_file_listing.h"
 #include "session/scan_run.h"
 #include "ui/file_list_window_view.h"
+#include "ui/main_window_widgets.h"
 #include "ui/window_services.h"
 
 namespace vorlent {
-
-class TVorlentForm;
-
-namespace toolkit {
-class ReportListView;
-}
 
 class FolderViews final : public QObject {
     Q_OBJECT
@@ -28,7 +23,7 @@ class FolderViews final : public QObject {
 public:
     // Connects the handlers to the tree and the two lists, and has every rescan that the run
     // prepares cut a listing under way short first.
-    FolderViews(TVorlentForm& form, const WindowServices& services, ScanRun& run);
+    FolderViews(FolderWidgets widgets, const WindowServices& services, ScanRun& run);
     // Cuts a listing under way short and waits for its thread.
     ~FolderViews() override;
 
@@ -55,8 +50,9 @@ private:
     // Sets the node's normal picture; the selected picture stays the open folder.
     void setFolderPicture(const FolderNode* node, TreeImage picture);
 
-    TVorlentForm& form_;
+    FolderWidgets widgets_;
     const ValueFormat& format_;
+    const ScanRun& run_;  // the drive of the scan whose tree is shown
     // One direction for both lists, for the whole run: a rescan leaves it as it is.
     int SortDirection = 0;
     // Declared before the listing, which calls it until the listing's thread has ended.

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <memory>
+#include <utility>
 
 #include "duplicates/duplicates_page.h"
 #include "report/top_ten_page.h"
@@ -13,72 +14,71 @@
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/report_list_view.h"
 #include "toolkit/text.h"
-#include "ui/vorlent_form.h"
 
 namespace vorlent {
 
 namespace {
 
-toolkit::ReportListView* listOf(TVorlentForm& form, ListControl list) {
+toolkit::ReportListView* listOf(const ScanWidgets& widgets, ListControl list) {
     switch (list) {
         case ListControl::filelist:
-            return form.filelist;
+            return widgets.filelist;
         case ListControl::TopTen:
-            return form.TopTen;
+            return widgets.TabSheet3->TopTen;
         case ListControl::duplist:
-            return form.duplist;
+            return widgets.TabSheet4->duplist;
         case ListControl::DirTree:
             break;
     }
     return nullptr;
 }
 
-QWidget* controlOf(TVorlentForm& form, Control control) {
+QWidget* controlOf(const ScanWidgets& widgets, Control control) {
     switch (control) {
         case Control::DriveSelection:
-            return form.DriveSelection;
+            return widgets.DriveSelection;
         case Control::Pagelister:
-            return form.Pagelister;
+            return widgets.Pagelister;
         case Control::savebutton:
-            return form.savebutton;
+            return widgets.savebutton;
     }
     return nullptr;
 }
 
 }  // namespace
 
-MainWindowView::MainWindowView(TVorlentForm& form, ExitRequest exit)
-    : form_(form), exit_(std::move(exit)), guiThread_(&form) {}
+MainWindowView::MainWindowView(ScanWidgets widgets, ExitRequest exit)
+    : widgets_(std::move(widgets)), exit_(std::move(exit)), guiThread_(widgets_.window) {}
 
 void MainWindowView::setCaption(Caption label, const std::string& text) {
     guiThread_.post([this, label, text] {
-        if (QLabel* shown = form_.captionLabel(label))
+        if (QLabel* shown = widgets_.captions.find(label))
             shown->setText(toolkit::displayText(text));
     });
 }
 
 void MainWindowView::setStatus(const std::string& text) {
-    guiThread_.post([this, text] { form_.setStatusText(toolkit::displayText(text)); });
+    guiThread_.post([this, text] { widgets_.showStatus(toolkit::displayText(text)); });
 }
 
 void MainWindowView::setEnabled(Control control, bool enabled) {
     guiThread_.post([this, control, enabled] {
-        if (QWidget* widget = controlOf(form_, control))
+        if (QWidget* widget = controlOf(widgets_, control))
             widget->setEnabled(enabled);
     });
 }
 
 void MainWindowView::setTimerInterval(int milliseconds) {
-    guiThread_.post([this, milliseconds] { form_.Timer1->setInterval(milliseconds); });
+    guiThread_.post([this, milliseconds] { widgets_.Timer1->setInterval(milliseconds); });
 }
 
 void MainWindowView::setTimerEnabled(bool enabled) {
     guiThread_.post([this, enabled] {
         // Enabling a running timer leaves its pace alone.
         if (!enabled) {
-            form_.Timer1->stop();
-        } else if (!form_.Timer1->isActive()) {
-            form_.Timer1->start();
+            widgets_.Timer1->stop();
+        } else if (!widgets_.Timer1->isActive()) {
+            widgets_.Timer1->start();
         }
     });
 }
@@ -87,18 +87,18 @@ void MainWindowView::beginUpdate(ListControl list) {
     if (list == ListControl::DirTree) {
         // The caller goes on to change or release nodes: it may do so only once the tree
         // view has let go of every one of them.
-        guiThread_.postAndWait([this] { form_.DirTree->beginUpdate(); });
+        guiThread_.postAndWait([this] { widgets_.DirTree->beginUpdate(); });
         return;
     }
-    guiThread_.post([this, list] { listOf(form_, list)->beginUpdate(); });
+    guiThread_.post([this, list] { listOf(widgets_, list)->beginUpdate(); });
 }
 
 void MainWindowView::endUpdate(ListControl list) {
     guiThread_.post([this, list] {
         if (list == ListControl::DirTree) {
-            form_.DirTree->endUpdate();
+            widgets_.DirTree->endUpdate();
         } else {
-            listOf(form_, list)->endUpdate();
+            listOf(widgets_, list)->endUpdate();
         }
     });
 }
@@ -109,24 +109,24 @@ void MainWindowView::clearList(ListControl list) {
     if (list == ListControl::DirTree)
         return;
     // Emptying a list releases what its rows own (the Top 20 rows' folder paths).
-    guiThread_.post([this, list] { listOf(form_, list)->clear(); });
+    guiThread_.post([this, list] { listOf(widgets_, list)->clear(); });
 }
 
 void MainWindowView::addDuplicateRows(std::vector<DuplicateRow> rows) {
     auto shared = std::make_shared<std::vector<DuplicateRow>>(std::move(rows));
-    guiThread_.post([this, shared] { form_.TabSheet4->addRows(*shared); });
+    guiThread_.post([this, shared] { widgets_.TabSheet4->addRows(*shared); });
 }
 
 void MainWindowView::fillTopTen(std::vector<TopTenRow> rows) {
     auto shared = std::make_shared<std::vector<TopTenRow>>(std::move(rows));
-    guiThread_.post([this, shared] { form_.TabSheet3->fill(std::move(*shared)); });
+    guiThread_.post([this, shared] { widgets_.TabSheet3->fill(std::move(*shared)); });
 }
 
 void MainWindowView::showAnimationFrame(int frame) {
     guiThread_.post([this, frame] {
-        if (frame < 1 || frame > static_cast<int>(form_.AnimationIcons.size()))
+        if (frame < 1 || frame > static_cast<int>(widgets_.AnimationIcons.size()))
             return;
-        form_.Image1->setPixmap(form_.AnimationIcons[static_cast<std::size_t>(frame - 1)]);
+        widgets_.Image1->setPixmap(widgets_.AnimationIcons[static_cast<std::size_t>(frame - 1)]);
     });
 }
 
@@ -135,7 +135,7 @@ void MainWindowView::terminate() {
     // handed over before (the shutdown's clearing of the tree and the lists) is carried out
     // before the program ends.
     QMetaObject::invokeMethod(
-        &form_, [this] { exit_(0); }, Qt::QueuedConnection);
+        widgets_.window, [this] { exit_(0); }, Qt::QueuedConnection);
 }
 
 }  // namespace vorlent

@@ -8,15 +8,14 @@
 
 #include "session/scan_view.h"
 #include "toolkit/gui_thread.h"
+#include "ui/main_window_widgets.h"
 #include "ui/window_services.h"
 
 namespace vorlent {
 
-class TVorlentForm;
-
 class MainWindowView final : public ScanView {
 public:
-    MainWindowView(TVorlentForm& form, ExitRequest exit);
+    MainWindowView(ScanWidgets widgets, ExitRequest exit);
 
     void setCaption(Caption label, const std::string& text) override;
     void setStatus(const std::string& text) override;
@@ -32,7 +31,7 @@ public:
     void terminate() override;
 
 private:
-    TVorlentForm& form_;
+    ScanWidgets widgets_;
     ExitRequest exit_;
     toolkit::GuiThread guiThread_;
 };

@@ -7,10 +7,8 @@
 
 #include "toolkit/drive_box.h"
 #include "toolkit/pictures.h"
-#include "toolkit/report_list_view.h"
 #include "ui/bevel.h"
 #include "ui/form_look.h"
-#include "ui/vorlent_form.h"
 #include "ui/window_placement.h"
 
 namespace vorlent {
@@ -37,9 +35,9 @@ QLabel* titleLabel(QWidget* parent, const char* name, const QColor& colour, QPoi
 }  // namespace
 
 TOpener::TOpener(const DriveTable& drives, const std::string& currentDirectory,
-                 MainWindowFactory createMainWindow, ExitRequest exit)
+                 OpenMainWindow openMainWindow, ExitRequest exit)
     : QDialog(nullptr, Qt::Window | Qt::FramelessWindowHint),
-      createMainWindow_(std::move(createMainWindow)),
+      openMainWindow_(std::move(openMainWindow)),
       exit_(std::move(exit)) {
     setObjectName(QStringLiteral("Opener"));
     setWindowTitle(QStringLiteral("Vorlent"));
@@ -107,13 +105,7 @@ void TOpener::Button1Click() {
     begun_ = true;
     const char letter = drivestart->letter();
     hide();
-    TVorlentForm& form = createMainWindow_(pos());
-    TVorlentForm::resetColumnWidths(*form.TopTen);
-    TVorlentForm::resetColumnWidths(*form.filelist);
-    form.show();
-    // The main window ignores this change of its drive box: it is still quiet.
-    form.DriveSelection->setLetter(letter);
-    form.PrepareScan(letter);
+    openMainWindow_(pos(), letter);
 }
 
 void TOpener::Button2Click() {

@@ -18,17 +18,17 @@ class DriveBox;
 }
 
 class BevelPanel;
-class TVorlentForm;
 
 class TOpener : public QDialog {
     Q_OBJECT
 
 public:
-    // Creates the main window, placed from the start dialog's top left corner.
-    using MainWindowFactory = std::function<TVorlentForm&(QPoint openerTopLeft)>;
+    // Opens the main window, placed from the start dialog's top left corner, and starts its
+    // first scan of that drive.
+    using OpenMainWindow = std::function<void(QPoint openerTopLeft, char letter)>;
 
     TOpener(const DriveTable& drives, const std::string& currentDirectory,
-            MainWindowFactory createMainWindow, ExitRequest exit);
+            OpenMainWindow openMainWindow, ExitRequest exit);
 
     void Button1Click();
     void Button2Click();
@@ -51,7 +51,7 @@ protected:
 private:
     void buildLayout(const DriveTable& drives, const std::string& currentDirectory);
 
-    MainWindowFactory createMainWindow_;
+    OpenMainWindow openMainWindow_;
     ExitRequest exit_;
     bool begun_ = false;
 };

@@ -8,7 +8,6 @@
 #include "ui/classic_style.h"
 #include "ui/form_look.h"
 #include "ui/opener.h"
-#include "ui/vorlent_form.h"
 
 namespace vorlent {
 
@@ -32,7 +31,7 @@ VorlentApp::VorlentApp(AppParts parts) : parts_(std::move(parts)) {
     QApplication::setFont(formFont());
     Opener = std::make_unique<TOpener>(
         parts_.drives, parts_.fileSystem->currentDirectory(),
-        [this](QPoint openerTopLeft) -> TVorlentForm& { return createMainWindow(openerTopLeft); },
+        [this](QPoint openerTopLeft, char letter) { openMainWindow(openerTopLeft, letter); },
         parts_.exit);
     saveform_ = std::make_unique<Tsaveform>();
     DupFileInfo = std::make_unique<TDupFileInfo>();
@@ -50,9 +49,45 @@ WindowServices VorlentApp::windowServices() {
             *DupFileInfo,  parts_.exit};
 }
 
-TVorlentForm& VorlentApp::createMainWindow(QPoint openerTopLeft) {
-    VorlentForm = std::make_unique<TVorlentForm>(windowServices(), openerTopLeft);
-    return *VorlentForm;
+void VorlentApp::openMainWindow(QPoint openerTopLeft, char letter) {
+    VorlentForm = std::make_unique<WiredMainWindow>(windowServices(), openerTopLeft);
+    VorlentForm->beginScan(letter);
+}
+
+WiredMainWindow::WiredMainWindow(const WindowServices& services, QPoint openerTopLeft)
+    : form_(services, openerTopLeft),
+      scanView_(form_.scanWidgets(), services.exit),
+      run_(services.model, services.fileSystem, services.drives, scanView_, services.format,
+           services.clock),
+      // The scan control sets StartupQuiet, so that drive changes and F5 wait for the first
+      // scan, and starts the elapsed time now; its animation starts at picture 1 with no tick
+      // counted.
+      control_(services.model, run_, scanView_, services.format, services.clock),
+      folderViews_(form_.folderWidgets(), services, run_) {
+    QObject::connect(&form_, &TVorlentForm::timerTicked, [this] { control_.Timer1Timer(); });
+    QObject::connect(&form_, &TVorlentForm::closeChosen, [this] { control_.ClosebuttonClick(); });
+    QObject::connect(&form_, &TVorlentForm::driveChosen,
+                     [this](char letter) { control_.DriveSelectionChange(letter); });
+    QObject::connect(&form_, &TVorlentForm::keyReleased,
+                     [this](int key, char shownLetter, bool driveBoxEnabled) {
+                         control_.FormKeyUp(key, shownLetter, driveBoxEnabled);
+                     });
+    QObject::connect(&form_, &TVorlentForm::filesPageChosen, &folderViews_,
+                     &FolderViews::listSelectedFolderFiles);
+}
+
+WiredMainWindow::~WiredMainWindow() {
+    // From here on the window tells no part of any action.
+    form_.blockSignals(true);
+    // Waits for the threads the scans started; by the end of the program they have all ended.
+    run_.waitForThreads();
+    // The members go next: the folder views wait for a listing that is still ending, which
+    // hands its changes to the window only and never waits for it.
+}
+
+void WiredMainWindow::beginScan(char letter) {
+    form_.showForFirstScan(letter);
+    run_.PrepareScan(letter);
 }
 
 }  // namespace vorlent

@@ -2,7 +2,7 @@
 // The application: the program's one scan model, the services it scans through and its
 // windows, from start-up to the end of the program. The start dialog comes first, then the
 // save-options dialog, then the duplicate files dialog, all hidden; the main window follows
-// on "Begin".
+// on "Begin". This is the one place where the windows and the parts behind them are wired.
 
 #include <QPoint>
 #include <memory>
@@ -12,15 +12,46 @@
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
 #include "session/clock.h"
+#include "session/scan_control.h"
+#include "session/scan_run.h"
 #include "toolkit/message_boxes.h"
+#include "ui/folder_views.h"
+#include "ui/main_window_view.h"
+#include "ui/vorlent_form.h"
 #include "ui/window_services.h"
 
 namespace vorlent {
 
 class TOpener;
-class TVorlentForm;
 class Tsaveform;
 class TDupFileInfo;
+
+// The main window wired to what works behind it: the scan's view of its controls, the scan
+// run, the scan control (its timer, "Close", the drive box and F5) and the folder views.
+class WiredMainWindow {
+public:
+    // The window opens at a fifth of the start dialog's place (its top left corner given).
+    WiredMainWindow(const WindowServices& services, QPoint openerTopLeft);
+    ~WiredMainWindow();
+
+    WiredMainWindow(const WiredMainWindow&) = delete;
+    WiredMainWindow& operator=(const WiredMainWindow&) = delete;
+
+    // Shows the window and starts its first scan, of that drive.
+    void beginScan(char letter);
+
+    TVorlentForm& form() { return form_; }
+    ScanRun& run() { return run_; }
+    ScanControl& control() { return control_; }
+    FolderViews& folderViews() { return folderViews_; }
+
+private:
+    TVorlentForm form_;
+    MainWindowView scanView_;
+    ScanRun run_;
+    ScanControl control_;
+    FolderViews folderViews_;
+};
 
 // What the application scans through and how it ends.
 struct AppParts {
@@ -53,12 +84,14 @@ public:
     Tsaveform& saveform() { return *saveform_; }
     TDupFileInfo& dupFileInfo() { return *DupFileInfo; }
     // The main window; nullptr before "Begin".
-    TVorlentForm* mainWindow() { return VorlentForm.get(); }
+    TVorlentForm* mainWindow() { return VorlentForm ? &VorlentForm->form() : nullptr; }
+    // The main window with what works behind it; nullptr before "Begin".
+    WiredMainWindow* wiredMainWindow() { return VorlentForm.get(); }
     // What the main window is made with.
     WindowServices windowServices();
 
 private:
-    TVorlentForm& createMainWindow(QPoint openerTopLeft);
+    void openMainWindow(QPoint openerTopLeft, char letter);
 
     AppParts parts_;
     ApplicationSettings settings_;
@@ -67,7 +100,7 @@ private:
     std::unique_ptr<Tsaveform> saveform_;
     std::unique_ptr<TDupFileInfo> DupFileInfo;
     // Declared last, so that it goes first: its scans' threads end before the model goes.
-    std::unique_ptr<TVorlentForm> VorlentForm;
+    std::unique_ptr<WiredMainWindow> VorlentForm;
 };
 
 }  // namespace vorlent

@@ -19,9 +19,7 @@
 #include "toolkit/pictures.h"
 #include "toolkit/report_list_view.h"
 #include "ui/bevel.h"
-#include "ui/folder_views.h"
 #include "ui/form_look.h"
-#include "ui/main_window_view.h"
 #include "ui/window_placement.h"
 
 namespace vorlent {
@@ -44,9 +42,7 @@ TVorlentForm::TVorlentForm(const WindowServices& services, QPoint openerTopLeft)
       services_(services) {
     setObjectName(QStringLiteral("VorlentForm"));
     buildLayout();
-    view_ = std::make_unique<MainWindowView>(*this, services_.exit);
     FormCreate(openerTopLeft);
-    folderViews_ = std::make_unique<FolderViews>(*this, services_, *run_);
     connectHandlers();
     Timer1->start();
     // The window sees every key before the control that has the focus.
@@ -56,25 +52,12 @@ TVorlentForm::TVorlentForm(const WindowServices& services, QPoint openerTopLeft)
 TVorlentForm::~TVorlentForm() {
     qApp->removeEventFilter(this);
     Timer1->stop();
-    control_.reset();
-    // Waits for the threads the scans started; by the end of the program they have all ended.
-    run_.reset();
-    // Waits for a listing that is still ending; it hands its changes to the window only.
-    folderViews_.reset();
-    view_.reset();
     FormDestroy();
 }
 
 void TVorlentForm::FormCreate(QPoint openerTopLeft) {
     setWindowTitle(
         QStringLiteral("%1 - v%2").arg(QLatin1String(kCaption), QLatin1String(kVersion)));
-    run_ = std::make_unique<ScanRun>(services_.model, services_.fileSystem, services_.drives,
-                                     *view_, services_.format, services_.clock);
-    // The scan control sets StartupQuiet, so that drive changes and F5 wait for the first
-    // PrepareScan, and starts the elapsed time now; its animation starts at picture 1 with
-    // no tick counted.
-    control_ = std::make_unique<ScanControl>(services_.model, *run_, *view_, services_.format,
-                                             services_.clock);
     move(mainWindowPlacement(openerTopLeft));
     for (int picture = 1; picture <= static_cast<int>(AnimationIcons.size()); ++picture) {
         AnimationIcons[static_cast<std::size_t>(picture - 1)] =
@@ -102,8 +85,12 @@ void TVorlentForm::connectHandlers() {
     });
 }
 
-void TVorlentForm::PrepareScan(char letter) {
-    run_->PrepareScan(letter);
+void TVorlentForm::showForFirstScan(char letter) {
+    resetColumnWidths(*TopTen);
+    resetColumnWidths(*filelist);
+    show();
+    // The window's scan control ignores this change of the drive box: it is still quiet.
+    DriveSelection->setLetter(letter);
 }
 
 void TVorlentForm::resetColumnWidths(toolkit::ReportListView& list) {
@@ -121,40 +108,48 @@ void TVorlentForm::setStatusText(const QString& text) {
     emit statusChanged(text);
 }
 
-QLabel* TVorlentForm::captionLabel(Caption caption) const {
-    switch (caption) {
-        case Caption::sizelabel:
-            return sizelabel;
-        case Caption::availablelabel:
-            return availablelabel;
-        case Caption::availablelabel2:
-            return availablelabel2;
-        case Caption::filecountlabel:
-            return filecountlabel;
-        case Caption::foldercountlabel:
-            return foldercountlabel;
-        case Caption::fifoldercount:
-            return fifoldercount;
-        case Caption::fifolderspace:
-            return fifolderspace;
-        case Caption::fifilecount:
-            return fifilecount;
-        case Caption::fifilespace:
-            return fifilespace;
-        case Caption::folderslacklabel:
-            return folderslacklabel;
-        case Caption::FileSlackLabel:
-            return FileSlackLabel;
-        case Caption::driveusedlabel:
-            return driveusedlabel;
-        case Caption::scantime:
-            return scantime;
-        case Caption::dupfcount:
-            return dupfcount;
-        case Caption::ttsize:
-            return ttsize;
-    }
-    return nullptr;
+StatusLine TVorlentForm::statusLine() {
+    return [this](const QString& text) { setStatusText(text); };
+}
+
+ScanWidgets TVorlentForm::scanWidgets() {
+    return {this,
+            {{Caption::sizelabel, sizelabel},
+             {Caption::availablelabel, availablelabel},
+             {Caption::availablelabel2, availablelabel2},
+             {Caption::filecountlabel, filecountlabel},
+             {Caption::foldercountlabel, foldercountlabel},
+             {Caption::fifoldercount, fifoldercount},
+             {Caption::fifolderspace, fifolderspace},
+             {Caption::fifilecount, fifilecount},
+             {Caption::fifilespace, fifilespace},
+             {Caption::folderslacklabel, folderslacklabel},
+             {Caption::FileSlackLabel, FileSlackLabel},
+             {Caption::driveusedlabel, driveusedlabel},
+             {Caption::scantime, scantime},
+             {Caption::dupfcount, dupfcount},
+             {Caption::ttsize, ttsize}},
+            statusLine(),
+            DriveSelection,
+            Pagelister,
+            savebutton,
+            Timer1,
+            DirTree,
+            filelist,
+            TabSheet3,
+            TabSheet4,
+            Image1,
+            AnimationIcons};
+}
+
+FolderWidgets TVorlentForm::folderWidgets() {
+    return {DirTree,
+            duplist,
+            {{Caption::fifoldercount, fifoldercount},
+             {Caption::fifolderspace, fifolderspace},
+             {Caption::fifilecount, fifilecount},
+             {Caption::fifilespace, fifilespace}},
+            {this, statusLine(), Pagelister, filelist}};
 }
 
 void TVorlentForm::Button1Click() {
@@ -179,28 +174,24 @@ void TVorlentForm::PagelisterChanging() {
 void TVorlentForm::PagelisterChange() {
     setStatusText(QStringLiteral("Ready"));
     if (Pagelister->currentWidget() == TabSheet2)
-        listSelectedFolderFiles();
-}
-
-void TVorlentForm::listSelectedFolderFiles() {
-    folderViews_->listSelectedFolderFiles();
+        emit filesPageChosen();
 }
 
 void TVorlentForm::Timer1Timer() {
-    control_->Timer1Timer();
+    emit timerTicked();
 }
 
 void TVorlentForm::ClosebuttonClick() {
-    control_->ClosebuttonClick();
+    emit closeChosen();
 }
 
 void TVorlentForm::DriveSelectionChange(char letter) {
-    control_->DriveSelectionChange(letter);
+    emit driveChosen(letter);
 }
 
 void TVorlentForm::FormKeyUp(int key, Qt::KeyboardModifiers) {
     // The modifier keys are not looked at: Shift+F5 and Ctrl+F5 rescan as F5 does.
-    control_->FormKeyUp(key, DriveSelection->letter(), DriveSelection->isEnabled());
+    emit keyReleased(key, DriveSelection->letter(), DriveSelection->isEnabled());
 }
 
 bool TVorlentForm::eventFilter(QObject* watched, QEvent* event) {

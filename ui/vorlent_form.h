@@ -2,8 +2,11 @@
 // The main window: the drive box and the painted title along the top, the page control with
 // the folder tree, the files of the selected folder, the Top 20 and the duplicates on the
 // left, the drive figures, slack totals and scan status on the right above the buttons, and
-// the status bar at the bottom. The layout is built in vorlent_form_layout.cpp, the scan's
-// view of the window in main_window_view.cpp.
+// the status bar at the bottom. The layout is built in vorlent_form_layout.cpp.
+//
+// The window knows nothing of what works behind it: it hands each part the controls it
+// changes (scanWidgets, folderWidgets) and tells of the user's actions through its signals,
+// which the application wires to the scan control and the folder views.
 
 #include <QPixmap>
 #include <QPoint>
@@ -12,8 +15,7 @@
 #include <memory>
 
 #include "session/scan_control.h"
-#include "session/scan_run.h"
-#include "session/scan_view.h"
+#include "ui/main_window_widgets.h"
 #include "ui/window_services.h"
 
 class QGroupBox;
@@ -34,8 +36,6 @@ class ReportListView;
 
 class BevelLine;
 class DuplicatesPage;
-class FolderViews;
-class MainWindowView;
 class TopTenPage;
 
 inline constexpr int kFirstColumnWidth = 145;
@@ -49,15 +49,18 @@ public:
     TVorlentForm(const WindowServices& services, QPoint openerTopLeft);
     ~TVorlentForm() override;
 
-    // The first scan, asked for by the start dialog's "Begin".
-    void PrepareScan(char letter);
-    // First column 145 wide, second 85, repainted.
-    static void resetColumnWidths(toolkit::ReportListView& list);
+    // Shown for the first scan, which the start dialog's "Begin" asks for on that drive.
+    void showForFirstScan(char letter);
 
     QString statusText() const;
     void setStatusText(const QString& text);
 
-    // Handlers.
+    // The controls that the scan's view and the folder views change.
+    ScanWidgets scanWidgets();
+    FolderWidgets folderWidgets();
+
+    // Handlers. The scan's handlers (the timer, "Close", the drive box, F5) and the choice of
+    // the page "Files of selected folder" tell of the action through the signals below.
     void FormCreate(QPoint openerTopLeft);
     void FormDestroy();
     void Button1Click();
@@ -69,14 +72,6 @@ public:
     void DriveSelectionChange(char letter);
     // A key was released anywhere in the window; key is the key code (116 for F5).
     void FormKeyUp(int key, Qt::KeyboardModifiers shift);
-
-    // The label whose caption the scan sets.
-    QLabel* captionLabel(Caption caption) const;
-    ScanRun& scanRun() { return *run_; }
-    ScanControl& scanControl() { return *control_; }
-    MainWindowView& scanView() { return *view_; }
-    FolderViews& folderViews() { return *folderViews_; }
-    const WindowServices& services() const { return services_; }
 
     // Components, as the window's layout names them.
     BevelLine* Bevel1;
@@ -137,6 +132,14 @@ public:
 
 signals:
     void statusChanged(const QString& text);
+    // The user's actions that the scan control and the folder views take up.
+    void timerTicked();
+    void closeChosen();
+    void driveChosen(char letter);
+    // With the drive that the drive box shows and whether it is enabled.
+    void keyReleased(int key, char shownLetter, bool driveBoxEnabled);
+    // The page "Files of selected folder" was chosen (after "Ready" was shown).
+    void filesPageChosen();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -152,15 +155,12 @@ private:
     void buildFigures();
     void buildButtons();
     void connectHandlers();
-    // Where the page "Files of selected folder" lists the selected folder's files.
-    void listSelectedFolderFiles();
+    // First column 145 wide, second 85, repainted.
+    static void resetColumnWidths(toolkit::ReportListView& list);
+    StatusLine statusLine();
     void FormPaint();
 
     WindowServices services_;
-    std::unique_ptr<MainWindowView> view_;
-    std::unique_ptr<ScanRun> run_;
-    std::unique_ptr<ScanControl> control_;
-    std::unique_ptr<FolderViews> folderViews_;
     std::unique_ptr<toolkit::HelpViewer> helpViewer_;
 };
 

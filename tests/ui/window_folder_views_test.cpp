@@ -181,6 +181,7 @@ public:
 
     ScanModel& model() { return app->model(); }
     TVorlentForm& form() { return *app->mainWindow(); }
+    FolderViews& folderViews() { return app->wiredMainWindow()->folderViews(); }
 
     // "Begin" on that drive, and the scan's end.
     TVorlentForm& begin(char letter) {
@@ -383,7 +384,7 @@ TEST(FolderViewsTest, ListsEveryFileDirectlyInTheSelectedFolderAndNoFolder) {
         bench.select(listed.names);
         std::vector<std::string>& statuses = bench.recordStatus();
         ASSERT_TRUE(bench.openFilesPage()) << path;
-        EXPECT_EQ(form.folderViews().listing().FileListPath(), path);
+        EXPECT_EQ(bench.folderViews().listing().FileListPath(), path);
         EXPECT_EQ(rowsOf(*form.filelist), listed.rows) << path;
         EXPECT_EQ(statuses, (std::vector<std::string>{"Ready", "Scanning files...", "Ready"}))
             << path;
@@ -415,14 +416,14 @@ TEST(FolderViewsTest, SizeSortsBothWaysWithEqualSizesInByteOrderOfName) {
                                                  kInvalidName, "mid", "big"};
     clickHeader(list, 1);
     EXPECT_EQ(captions(list), largestFirst);
-    EXPECT_EQ(form.folderViews().sortDirection(), 1);
+    EXPECT_EQ(bench.folderViews().sortDirection(), 1);
     clickHeader(list, 1);
     EXPECT_EQ(captions(list), smallestFirst);
-    EXPECT_EQ(form.folderViews().sortDirection(), -1);
+    EXPECT_EQ(bench.folderViews().sortDirection(), -1);
     // "Name" sorts nothing and leaves the direction alone.
     clickHeader(list, 0);
     EXPECT_EQ(captions(list), smallestFirst);
-    EXPECT_EQ(form.folderViews().sortDirection(), -1);
+    EXPECT_EQ(bench.folderViews().sortDirection(), -1);
 
     // Leaving the page and coming back with the same folder selected lists nothing anew.
     std::vector<std::string>& statuses = bench.recordStatus();
@@ -464,22 +465,22 @@ TEST(FolderViewsTest, SizeAndCountShareOneSortDirection) {
     ASSERT_EQ(rowsOf(duplist), largestFirst);
     clickHeader(duplist, 0);
     EXPECT_EQ(rowsOf(duplist), largestFirst);
-    EXPECT_EQ(form.folderViews().sortDirection(), 1);
+    EXPECT_EQ(bench.folderViews().sortDirection(), 1);
 
     form.Pagelister->setCurrentIndex(kFilesPage);
     clickHeader(filelist, 1);
     EXPECT_EQ(captions(filelist), (std::vector<std::string>{"mid", "ab", "notes.txt"}));
-    EXPECT_EQ(form.folderViews().sortDirection(), -1);
+    EXPECT_EQ(bench.folderViews().sortDirection(), -1);
 
     // The click on "Size" flipped the direction, so this click sorts as the first one did.
     form.Pagelister->setCurrentIndex(kDuplicatesPage);
     clickHeader(duplist, 1);
     EXPECT_EQ(rowsOf(duplist), largestFirst);
-    EXPECT_EQ(form.folderViews().sortDirection(), 1);
+    EXPECT_EQ(bench.folderViews().sortDirection(), 1);
     // A rescan leaves the direction as it is.
     form.FormKeyUp(kF5Key, Qt::NoModifier);
     ASSERT_TRUE(bench.waitForScanEnd());
-    EXPECT_EQ(form.folderViews().sortDirection(), 1);
+    EXPECT_EQ(bench.folderViews().sortDirection(), 1);
 }
 
 TEST(FolderViewsTest, ListingDisablesThePagesUntilItHasListedTheWholeFolder) {
@@ -589,7 +590,7 @@ TEST(FolderViewsTest, DuringARescanTheFiguresReadNoRecord) {
     // leaves the labels as the scan set them.
     ASSERT_TRUE(form.DirTree->isUpdating());
     EXPECT_EQ(form.DirTree->selectedNode(), nullptr);
-    form.folderViews().DirTreeChange(bench.model().root.get());
+    bench.folderViews().DirTreeChange(bench.model().root.get());
     for (const QLabel* label :
          {form.fifoldercount, form.fifolderspace, form.fifilecount, form.fifilespace}) {
         EXPECT_EQ(text(label), "0") << label->objectName().toStdString();

@@ -184,7 +184,8 @@ TEST(WindowLayoutTest, MainWindowAsDesigned) {
 
 TEST(WindowLayoutTest, MainWindowAtCreation) {
     WindowBench bench;
-    TVorlentForm form(bench.app->windowServices(), {0, 0});
+    WiredMainWindow window(bench.app->windowServices(), {0, 0});
+    TVorlentForm& form = window.form();
 
     for (QLabel* value :
          {form.sizelabel, form.foldercountlabel, form.filecountlabel, form.availablelabel2,
@@ -215,8 +216,8 @@ TEST(WindowLayoutTest, MainWindowAtCreation) {
     EXPECT_EQ(form.Image1->pixmap().toImage(), toolkit::animationPicture(1).toImage());
     for (const QPixmap& picture : form.AnimationIcons)
         EXPECT_FALSE(picture.isNull());
-    EXPECT_EQ(form.scanControl().animationFrame(), 1);
-    EXPECT_EQ(form.scanControl().refreshTicks(), 0);
+    EXPECT_EQ(window.control().animationFrame(), 1);
+    EXPECT_EQ(window.control().refreshTicks(), 0);
 
     // Tab order among the controls that take the focus, the page control's pages coming
     // within the page control.

@@ -121,7 +121,8 @@ TEST(WindowScanTest, F5WaitsForTheFirstScanAndForTheRunningOne) {
     WindowBench bench;
     {
         // Between the window's creation and the first scan F5 and the drive box do nothing.
-        TVorlentForm quiet(bench.app->windowServices(), {0, 0});
+        WiredMainWindow wired(bench.app->windowServices(), {0, 0});
+        TVorlentForm& quiet = wired.form();
         quiet.show();
         releaseF5(quiet.DirTree);
         quiet.DriveSelection->setLetter('d');

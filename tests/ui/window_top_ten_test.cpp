@@ -177,7 +177,7 @@ TEST(TopTenTest, HeaderClicksChangeNothing) {
     EXPECT_EQ(shownRows(list), before);
     EXPECT_EQ(list.selectedRows(), std::vector<int>{2});
     EXPECT_EQ(form.statusText(), status);
-    EXPECT_EQ(form.folderViews().sortDirection(), 0);
+    EXPECT_EQ(bench.app->wiredMainWindow()->folderViews().sortDirection(), 0);
     EXPECT_FALSE(header.isSortIndicatorShown());
 }
 
