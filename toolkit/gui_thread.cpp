@@ -1,5 +1,7 @@
 #include "toolkit/gui_thread.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QThread>
 #include <utility>
@@ -34,6 +36,11 @@ void GuiThread::postAndWait(std::function<void()> change) const {
         return;
     }
     QMetaObject::invokeMethod(receiver_.get(), std::move(change), Qt::BlockingQueuedConnection);
+}
+
+void GuiThread::runWaiting() const {
+    // The changes are queued calls to the receiver; only its own queued calls are delivered.
+    QCoreApplication::sendPostedEvents(receiver_.get(), QEvent::MetaCall);
 }
 
 }  // namespace vorlent::toolkit

@@ -25,6 +25,11 @@ public:
     // thread it runs the change directly, so it cannot wait for itself.
     void postAndWait(std::function<void()> change) const;
 
+    // GUI thread only: runs at once the changes handed over and not yet run, in their order;
+    // a thread waiting in postAndWait goes on once its change ran. Nothing else the event loop
+    // holds (input, timers, other objects' events) is delivered.
+    void runWaiting() const;
+
     bool isGuiThread() const;
 
 private:

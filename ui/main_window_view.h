@@ -30,6 +30,10 @@ public:
     void showAnimationFrame(int frame) override;
     void terminate() override;
 
+    // Window thread: carries out the changes handed over and still waiting, at once, so that
+    // a thread waiting in a hand-over goes on while the window thread waits for it to end.
+    void runWaitingChanges() const { guiThread_.runWaiting(); }
+
 private:
     ScanWidgets widgets_;
     ExitRequest exit_;

@@ -1,6 +1,9 @@
 #include "ui/vorlent_app.h"
 
 #include <QApplication>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "duplicates/dup_file_info.h"
 #include "engine/fs/linux_file_system.h"
@@ -55,7 +58,8 @@ void VorlentApp::openMainWindow(QPoint openerTopLeft, char letter) {
 }
 
 WiredMainWindow::WiredMainWindow(const WindowServices& services, QPoint openerTopLeft)
-    : form_(services, openerTopLeft),
+    : model_(services.model),
+      form_(services, openerTopLeft),
       scanView_(form_.scanWidgets(), services.exit),
       run_(services.model, services.fileSystem, services.drives, scanView_, services.format,
            services.clock),
@@ -77,10 +81,10 @@ WiredMainWindow::WiredMainWindow(const WindowServices& services, QPoint openerTo
 }
 
 WiredMainWindow::~WiredMainWindow() {
-    // From here on the window tells no part of any action.
+    // From here on the window tells no part of any action, and no watcher of the changes
+    // carried out below.
     form_.blockSignals(true);
-    // Waits for the threads the scans started; by the end of the program they have all ended.
-    run_.waitForThreads();
+    endScanThreads();
     // The members go next: the folder views wait for a listing that is still ending, which
     // hands its changes to the window only and never waits for it.
 }
@@ -88,6 +92,23 @@ WiredMainWindow::~WiredMainWindow() {
 void WiredMainWindow::beginScan(char letter) {
     form_.showForFirstScan(letter);
     run_.PrepareScan(letter);
+}
+
+void WiredMainWindow::endScanThreads() {
+    // The walk stops after the entry in hand, the scan publishes nothing.
+    model_.flags.ShutdownRequested = true;
+    // The run's threads are waited for on a thread of their own, while this thread carries
+    // out what they hand over: one of them may be waiting for that (the tree's beginUpdate).
+    std::atomic<bool> ended{false};
+    std::thread waiter([this, &ended] {
+        run_.waitForThreads();
+        ended = true;
+    });
+    while (!ended) {
+        scanView_.runWaitingChanges();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    waiter.join();
 }
 
 }  // namespace vorlent

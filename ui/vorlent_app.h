@@ -28,6 +28,11 @@ class TDupFileInfo;
 
 // The main window wired to what works behind it: the scan's view of its controls, the scan
 // run, the scan control (its timer, "Close", the drive box and F5) and the folder views.
+//
+// Its end stops the scan (ShutdownRequested) and waits for every thread that the run started,
+// carrying out the changes those threads hand to the window meanwhile, so that a thread
+// waiting for the window thread in a hand-over goes on instead of waiting forever for a
+// window thread that waits for it.
 class WiredMainWindow {
 public:
     // The window opens at a fifth of the start dialog's place (its top left corner given).
@@ -46,6 +51,9 @@ public:
     FolderViews& folderViews() { return folderViews_; }
 
 private:
+    void endScanThreads();
+
+    ScanModel& model_;
     TVorlentForm form_;
     MainWindowView scanView_;
     ScanRun run_;

@@ -1,11 +1,13 @@
 // Handing control changes to the GUI thread: per-thread order, postAndWait returning after
-// its change ran, direct runs on the GUI thread itself, and changes dropped with the receiver.
+// its change ran, direct runs on the GUI thread itself, the waiting changes run on request,
+// and changes dropped with the receiver.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -94,6 +96,31 @@ TEST(GuiThread, KnowsTheGuiThreadFromABackgroundThread) {
     bool onGuiThread = true;
     std::thread([&] { onGuiThread = gui.isGuiThread(); }).join();
     EXPECT_FALSE(onGuiThread);
+}
+
+TEST(GuiThread, RunsTheWaitingChangesWhenAskedAndNothingElse) {
+    GuiThread gui(QApplication::instance());
+    QObject other;
+    bool otherRan = false;
+    QMetaObject::invokeMethod(
+        &other, [&] { otherRan = true; }, Qt::QueuedConnection);
+    std::vector<int> order;
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        gui.post([&] { order.push_back(1); });
+        gui.postAndWait([&] { order.push_back(2); });
+        finished = true;
+    });
+    // The GUI thread runs no event loop: the worker goes on only through runWaiting.
+    while (!finished) {
+        gui.runWaiting();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(otherRan);
+    QApplication::processEvents();
+    EXPECT_TRUE(otherRan);
 }
 
 TEST(GuiThread, DropsChangesStillQueuedWhenItGoes) {

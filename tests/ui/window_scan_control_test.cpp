@@ -121,13 +121,15 @@ TEST(WindowScanTest, F5WaitsForTheFirstScanAndForTheRunningOne) {
     WindowBench bench;
     {
         // Between the window's creation and the first scan F5 and the drive box do nothing.
-        WiredMainWindow wired(bench.app->windowServices(), {0, 0});
+        // The window is made over a model of its own: its end stops the scans of its model.
+        WindowBench quietBench;
+        WiredMainWindow wired(quietBench.app->windowServices(), {0, 0});
         TVorlentForm& quiet = wired.form();
         quiet.show();
         releaseF5(quiet.DirTree);
         quiet.DriveSelection->setLetter('d');
         QCoreApplication::processEvents();
-        EXPECT_TRUE(bench.scannedRoots().empty());
+        EXPECT_TRUE(quietBench.scannedRoots().empty());
         EXPECT_EQ(quiet.statusText(), "");
     }
 
