@@ -1,40 +1,19 @@
 #include "engine/fs/drive_table.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/fs/mount_table.h"
+#include "tests/support/temp_tree.h"
 
 namespace vorlent {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A folder under /tmp for mount-table and label fixtures.
-class Fixture {
-public:
-    Fixture() {
-        char pattern[] = "/tmp/vorlent-drives-XXXXXX";
-        root_ = mkdtemp(pattern);
-    }
-    ~Fixture() { fs::remove_all(root_); }
-    Fixture(const Fixture&) = delete;
-    Fixture& operator=(const Fixture&) = delete;
-
-    std::string path(const std::string& name) const { return (root_ / name).string(); }
-    std::string write(const std::string& name, const std::string& text) const {
-        std::ofstream(path(name)) << text;
-        return path(name);
-    }
-
-private:
-    fs::path root_;
-};
+using testsupport::TempTree;
 
 TEST(MountTable, DecodesEscapesAndFindsTheVolumeOfAPath) {
     EXPECT_EQ(decodeOctalEscapes("/mnt/my\\040disk"), "/mnt/my disk");
@@ -58,7 +37,7 @@ TEST(MountTable, DecodesEscapesAndFindsTheVolumeOfAPath) {
 }
 
 TEST(DriveTable, LettersForTheVolumesThatHoldFiles) {
-    Fixture fixture;
+    TempTree fixture;
     std::string homeDevice = fixture.write("sda2", "");
     std::string stickDevice = fixture.write("sdb1", "");
     fs::create_directory(fixture.path("labels"));
@@ -128,7 +107,7 @@ TEST(DriveTable, LettersForTheVolumesThatHoldFiles) {
 }
 
 TEST(DriveTable, LettersEndAtZ) {
-    Fixture fixture;
+    TempTree fixture;
     std::string text = "/dev/root / ext4 rw 0 0\n";
     for (int i = 0; i < 40; ++i) {
         text += "/dev/x /mnt/v" + std::to_string(100 + i) + " ext4 rw 0 0\n";

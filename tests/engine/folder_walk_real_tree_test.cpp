@@ -1,10 +1,7 @@
 // The folder walk on a real directory tree made for each test, checked against du and find,
 // which count the same tree their own way.
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +17,7 @@
 #include "engine/fs/linux_file_system.h"
 #include "engine/walk/folder_walk.h"
 #include "tests/engine/walk_fixtures.h"
+#include "tests/support/temp_tree.h"
 
 namespace vorlent {
 namespace {
@@ -29,33 +27,6 @@ using walktest::countersOf;
 using walktest::nodeAt;
 using walktest::prepareModel;
 using walktest::treeIsConsistent;
-
-// Removes a folder and everything below it, relative to open descriptors, so that paths
-// longer than the system's limit go too.
-void removeBelow(int parent, const char* name) {
-    const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        unlinkat(parent, name, 0);
-        return;
-    }
-    DIR* dir = fdopendir(fd);
-    std::vector<std::pair<std::string, bool>> entries;
-    while (dirent* entry = readdir(dir)) {
-        const std::string entryName = entry->d_name;
-        if (entryName == "." || entryName == "..")
-            continue;
-        entries.emplace_back(entryName, entry->d_type == DT_DIR);
-    }
-    for (const auto& [entryName, isFolder] : entries) {
-        if (isFolder) {
-            removeBelow(dirfd(dir), entryName.c_str());
-        } else {
-            unlinkat(dirfd(dir), entryName.c_str(), 0);
-        }
-    }
-    closedir(dir);
-    unlinkat(parent, name, AT_REMOVEDIR);
-}
 
 // The first line a shell command prints.
 std::string commandOutput(const std::string& command) {
@@ -85,57 +56,29 @@ int openDescriptors() {
 class RealTreeWalkTest : public ::testing::Test {
 protected:
     RealTreeWalkTest() {
-        char pattern[] = "/tmp/vorlent-walk-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        top_ = made ? made : "";
-        topFd_ = open(top_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         drives_.add(walktest::driveAt('t', top_));
         prepareModel(model_, "T:\\", 4096);
     }
 
-    ~RealTreeWalkTest() override {
-        for (auto mount = mounts_.rbegin(); mount != mounts_.rend(); ++mount) {
-            umount2(mount->c_str(), MNT_DETACH);
-        }
-        if (topFd_ >= 0)
-            close(topFd_);
-        removeBelow(AT_FDCWD, top_.c_str());
+    void SetUp() override { ASSERT_TRUE(tree_.made()) << "no temporary folder"; }
+
+    // The tree's paths as folder names from the top down, as the model's nodes are found.
+    static std::string pathOf(const std::vector<std::string>& folderNames,
+                              const std::string& name = {}) {
+        std::string relative;
+        for (const std::string& folderName : folderNames)
+            relative += folderName + "/";
+        return relative + name;
     }
-
-    void SetUp() override { ASSERT_GE(topFd_, 0) << "no temporary folder"; }
-
-    // Makes the folders of a relative path, name by name, and returns a descriptor of the
-    // last (the caller closes it).
-    int folder(const std::vector<std::string>& names) {
-        int fd = dup(topFd_);
-        for (const std::string& name : names) {
-            mkdirat(fd, name.c_str(), 0755);
-            const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            close(fd);
-            EXPECT_GE(next, 0) << "cannot make " << name;
-            fd = next;
-        }
-        return fd;
-    }
-
+    void folder(const std::vector<std::string>& names) { tree_.folder(pathOf(names)); }
     void file(const std::vector<std::string>& folderNames, const std::string& name, off_t size,
               mode_t mode = 0644) {
-        const int at = folder(folderNames);
-        const int fd = openat(at, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-        ASSERT_GE(fd, 0) << name;
-        ASSERT_EQ(ftruncate(fd, size), 0);
-        close(fd);
-        close(at);
+        tree_.file(pathOf(folderNames, name), static_cast<std::uint64_t>(size), mode);
     }
-
     void symlinkIn(const std::vector<std::string>& folderNames, const std::string& name,
                    const std::string& target) {
-        const int at = folder(folderNames);
-        ASSERT_EQ(symlinkat(target.c_str(), at, name.c_str()), 0) << name;
-        close(at);
+        tree_.symbolicLink(target, pathOf(folderNames, name));
     }
-
-    std::string path(const std::string& relative) const { return top_ + "/" + relative; }
 
     void walk() {
         LinuxFileSystem fileSystem;
@@ -174,20 +117,10 @@ protected:
         return sums;
     }
 
-    // Mounts a small tmpfs on that folder; false when this process may not mount.
-    bool mountTmpfs(const std::string& relative) {
-        const std::string where = path(relative);
-        if (mount("tmpfs", where.c_str(), "tmpfs", 0, "size=1m") != 0)
-            return false;
-        mounts_.push_back(where);
-        return true;
-    }
-
-    std::string top_;
-    int topFd_ = -1;
+    testsupport::TempTree tree_;
+    const std::string& top_ = tree_.root();
     DriveTable drives_;
     ScanModel model_;
-    std::vector<std::string> mounts_;
 };
 
 TEST_F(RealTreeWalkTest, TotalsEqualWhatDuAndFindCount) {
@@ -202,16 +135,16 @@ TEST_F(RealTreeWalkTest, TotalsEqualWhatDuAndFindCount) {
     file({"back\\slash"}, "inside", 11);
     file({"line\nbreak"}, "caf\xC3\xA9-\xFF\xFE", 22);
     folder({"empty"});
-    ASSERT_EQ(mkfifoat(topFd_, "fifo", 0644), 0);
+    tree_.fifo("fifo");
     symlinkIn({"links"}, "loop", "..");
     symlinkIn({"links"}, "self", ".");
     symlinkIn({"links"}, "root", "/");
     symlinkIn({"links"}, "dangling", "missing");
     // One file with three links in three folders: du counts it once, and so must the walk.
     file({"hard", "a"}, "original", 10000);
-    ASSERT_EQ(linkat(topFd_, "hard/a/original", topFd_, "hard/copy", 0), 0);
+    tree_.hardLink("hard/a/original", "hard/copy");
     folder({"hard", "b"});
-    ASSERT_EQ(linkat(topFd_, "hard/a/original", topFd_, "hard/b/copy", 0), 0);
+    tree_.hardLink("hard/a/original", "hard/b/copy");
 
     const int descriptorsBefore = openDescriptors();
     walk();
@@ -268,20 +201,10 @@ TEST_F(RealTreeWalkTest, APathLongerThanTheSystemLimitIsWalkedInFull) {
 TEST_F(RealTreeWalkTest, ATreeDeeperThanTheDescriptorLimitIsWalkedInFull) {
     constexpr int kLevels = 200;
     std::vector<std::string> names;
-    int at = dup(topFd_);
     for (int level = 0; level < kLevels; ++level) {
         names.push_back("level" + std::to_string(level));
-        ASSERT_EQ(mkdirat(at, names.back().c_str(), 0755), 0);
-        const int next = openat(at, names.back().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        close(at);
-        ASSERT_GE(next, 0);
-        at = next;
-        const int fd = openat(at, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(ftruncate(fd, level), 0);
-        close(fd);
+        file(names, "f", level);
     }
-    close(at);
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit few = saved;
@@ -300,7 +223,7 @@ TEST_F(RealTreeWalkTest, ATreeDeeperThanTheDescriptorLimitIsWalkedInFull) {
 TEST_F(RealTreeWalkTest, AFileSystemMountedInsideCountsAsAnEmptyFolder) {
     file({"mnt"}, "hidden-below", 5);  // covered by the mount, on the tree's own volume
     file({}, "outside", 3);
-    if (!mountTmpfs("mnt"))
+    if (!tree_.mountMemoryVolume("mnt"))
         GTEST_SKIP() << "this process may not mount a tmpfs";
     file({"mnt"}, "on-tmpfs", 1000);
     folder({"mnt", "sub"});
@@ -319,9 +242,8 @@ TEST_F(RealTreeWalkTest, AFolderThatCannotBeReadCountsAsAnEmptyFolder) {
         GTEST_SKIP() << "permissions do not keep the superuser out";
     file({"locked"}, "secret", 100);
     file({}, "open", 1);
-    ASSERT_EQ(fchmodat(topFd_, "locked", 0, 0), 0);
+    tree_.folder("locked", 0);
     walk();
-    fchmodat(topFd_, "locked", 0755, 0);
     EXPECT_EQ(countersOf(nodeAt(*model_.root, {"locked"}).record), Counters{});
     EXPECT_EQ(model_.totals.TotalFolders.get(), 1);
     EXPECT_EQ(model_.root->record.total(), 1);

@@ -10,6 +10,7 @@
 
 #include "tests/engine/walk_fixtures.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/watching_file_system.h"
 
 namespace vorlent {
 namespace {
@@ -520,9 +521,10 @@ TEST_F(FolderWalkTest, AStopAtAnyEntryHandlesNothingAfterIt) {
     const std::int64_t allFiles = model.totals.TotalFiles.get();
     int allEntries = 0;
     {
-        walktest::EntryHookFileSystem counting(fs, [&](const DirEntry&, int n) { allEntries = n; });
+        testsupport::WatchingFileSystem counting(fs);
         prepareModel(model, "C:\\", 4096);
         FolderWalk(model, counting).WalkFolder(resolveScanDrive('C', drives), *model.root);
+        allEntries = counting.fetches();
     }
     ASSERT_GT(allEntries, 10);
 
@@ -537,14 +539,15 @@ TEST_F(FolderWalkTest, AStopAtAnyEntryHandlesNothingAfterIt) {
             forEachPreOrder(*model.root, [&](const FolderNode&) { ++nodes; });
             return nodes;
         };
-        walktest::EntryHookFileSystem stopping(fs, [&](const DirEntry& entry, int n) {
-            if (n == stopAt) {
+        testsupport::WatchingFileSystem stopping(fs);
+        stopping.onFetch = [&](const std::string&, const DirEntry& entry, int) {
+            if (stopping.fetches() == stopAt) {
                 model.flags.ShutdownRequested = true;
                 filesAtStop = model.totals.TotalFiles.get();
                 nodesAtStop = countNodes();
                 lastEntry = std::string(entry.name);
             }
-        });
+        };
         FolderWalk(model, stopping).WalkFolder(resolveScanDrive('C', drives), *model.root);
         // The entry in hand when the stop came is handled only if it was a listing's first,
         // "." here, which changes nothing.
@@ -559,11 +562,12 @@ TEST_F(FolderWalkTest, AStopAtAnyEntryHandlesNothingAfterIt) {
 TEST_F(FolderWalkTest, CountsFilesAsTheyComeAndFoldersWhenTheirWalkEnds) {
     fs.addFile("/c/f1", 1).addFile("/c/a/f2", 2).addFile("/c/a/b/f3", 3).addFile("/c/f4", 4);
     std::vector<std::string> seen;
-    walktest::EntryHookFileSystem watching(fs, [&](const DirEntry& entry, int) {
+    testsupport::WatchingFileSystem watching(fs);
+    watching.onFetch = [&](const std::string&, const DirEntry& entry, int) {
         seen.push_back(std::string(entry.name) + " " +
                        std::to_string(model.totals.TotalFiles.get()) + "/" +
                        std::to_string(model.totals.TotalFolders.get()));
-    });
+    };
     FolderWalk(model, watching).WalkFolder(resolveScanDrive('C', drives), *model.root);
     // Each line: the entry just fetched and the counts at that moment.
     EXPECT_EQ(seen,

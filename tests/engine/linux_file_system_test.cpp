@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -18,114 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_tree.h"
+
 namespace vorlent {
 namespace {
 
-// Removes everything below the folder at that path, however deep: every subfolder of a
-// subfolder is first moved up to the top, so no operation works deep down in the tree.
-void removeBelow(const std::string& root) {
-    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
-    int top = open(root.c_str(), kFlags);
-    if (top < 0)
-        return;
-    int moved = 0;
-    for (bool more = true; more;) {
-        more = false;
-        DIR* listing = fdopendir(dup(top));
-        rewinddir(listing);
-        std::vector<std::pair<std::string, bool>> entries;
-        while (dirent* entry = readdir(listing)) {
-            std::string name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
-            struct stat status;
-            bool isFolder = fstatat(top, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                            S_ISDIR(status.st_mode);
-            entries.emplace_back(name, isFolder);
-        }
-        closedir(listing);
-        for (const auto& [name, isFolder] : entries) {
-            if (!isFolder) {
-                unlinkat(top, name.c_str(), 0);
-                continue;
-            }
-            fchmodat(top, name.c_str(), 0700, 0);
-            int folder = openat(top, name.c_str(), kFlags);
-            if (folder < 0)
-                continue;
-            DIR* inner = fdopendir(folder);
-            while (dirent* entry = readdir(inner)) {
-                std::string innerName = entry->d_name;
-                if (innerName == "." || innerName == "..")
-                    continue;
-                if (unlinkat(folder, innerName.c_str(), 0) == 0)
-                    continue;
-                while (renameat2(folder, innerName.c_str(), top,
-                                 (".removing-" + std::to_string(moved++)).c_str(),
-                                 RENAME_NOREPLACE) != 0 &&
-                       errno == EEXIST) {
-                }
-                more = true;
-            }
-            closedir(inner);
-            unlinkat(top, name.c_str(), AT_REMOVEDIR);
-        }
-    }
-    close(top);
-}
-
-// A temporary folder under /tmp, removed with everything below it. A tree of many thousand
-// folders asks for a memory volume of its own where it may mount one, since removing them
-// from a disk takes seconds on some machines.
-class TempTree {
-public:
-    enum class Volume { Same, Memory };
-
-    explicit TempTree(Volume volume = Volume::Same) {
-        char pattern[] = "/tmp/vorlent-fs-XXXXXX";
-        root_ = mkdtemp(pattern);
-        if (volume == Volume::Memory &&
-            mount("tmpfs", root_.c_str(), "tmpfs", 0, "size=64m,mode=755") == 0) {
-            mounts_.push_back(root_);
-        }
-        chmod(root_.c_str(), 0755);
-    }
-    ~TempTree() {
-        for (auto mountPoint = mounts_.rbegin(); mountPoint != mounts_.rend(); ++mountPoint) {
-            umount2(mountPoint->c_str(), MNT_DETACH);
-        }
-        removeBelow(root_);
-        EXPECT_EQ(rmdir(root_.c_str()), 0) << root_;
-    }
-    TempTree(const TempTree&) = delete;
-    TempTree& operator=(const TempTree&) = delete;
-
-    const std::string& root() const { return root_; }
-    std::string path(const std::string& relative) const { return root_ + "/" + relative; }
-
-    void folder(const std::string& relative, mode_t mode = 0755) const {
-        ASSERT_EQ(mkdir(path(relative).c_str(), mode), 0) << relative;
-        chmod(path(relative).c_str(), mode);
-    }
-    void file(const std::string& relative, std::size_t size, mode_t mode = 0644) const {
-        std::ofstream(path(relative), std::ios::binary) << std::string(size, 'x');
-        ASSERT_EQ(chmod(path(relative).c_str(), mode), 0) << relative;
-    }
-    void link(const std::string& target, const std::string& relative) const {
-        ASSERT_EQ(symlink(target.c_str(), path(relative).c_str()), 0) << relative;
-    }
-    bool mountMemoryVolume(const std::string& relative) {
-        folder(relative);
-        if (mount("tmpfs", path(relative).c_str(), "tmpfs", 0, "size=1m") != 0)
-            return false;
-        mounts_.push_back(path(relative));
-        return true;
-    }
-
-private:
-    std::string root_;
-    std::vector<std::string> mounts_;
-};
+using testsupport::TempTree;
 
 struct Listed {
     std::uint32_t attributes = 0;
@@ -248,10 +145,10 @@ TEST(LinuxFileSystem, AttributesSizesAndTimesOfEveryKind) {
     tree.file(".profile", 3);
     tree.folder("sub");
     tree.folder(".cache");
-    tree.link("sub", "to-sub");
-    tree.link("missing-target-of-some-length", "dangling");
-    ASSERT_EQ(mkfifo(tree.path("pipe").c_str(), 0644), 0);
-    ASSERT_EQ(mkfifo(tree.path("readonly-pipe").c_str(), 0444), 0);
+    tree.symbolicLink("sub", "to-sub");
+    tree.symbolicLink("missing-target-of-some-length", "dangling");
+    tree.fifo("pipe");
+    tree.fifo("readonly-pipe", 0444);
     struct timespec times[2] = {{1000000000, 0}, {1234567890, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, tree.path("plain").c_str(), times, 0), 0);
 
@@ -330,7 +227,7 @@ TEST(LinuxFileSystem, NamesAreListedAsTheirBytes) {
 TEST(LinuxFileSystem, HardLinksShareTheirInode) {
     TempTree tree;
     tree.file("first", 500);
-    ASSERT_EQ(::link(tree.path("first").c_str(), tree.path("second").c_str()), 0);
+    tree.hardLink("first", "second");
     LinuxFileSystem fs;
     auto entries = listAll(*fs.openListing(tree.root(), kEveryEntry));
     EXPECT_EQ(entries["first"].linkCount, 2u);
@@ -343,10 +240,10 @@ TEST(LinuxFileSystem, LinksAreNeverFollowed) {
     TempTree tree;
     tree.folder("real");
     tree.file("real/data", 40);
-    tree.link("real", "to-real");
-    tree.link("..", "up");
-    tree.link("loop-b", "loop-a");
-    tree.link("loop-a", "loop-b");
+    tree.symbolicLink("real", "to-real");
+    tree.symbolicLink("..", "up");
+    tree.symbolicLink("loop-b", "loop-a");
+    tree.symbolicLink("loop-a", "loop-b");
     LinuxFileSystem fs;
     auto listing = fs.openListing(tree.root(), kEveryEntry);
     EXPECT_EQ(listing->openSubfolder("to-real", kEveryEntry), nullptr);
@@ -557,7 +454,7 @@ TEST(LinuxFileSystem, AttributesCanBeSetAndFilesDeleted) {
     tree.file("plain", 1);
     tree.folder("folder");
     tree.file("target", 8);
-    tree.link("target", "link");
+    tree.symbolicLink("target", "link");
     LinuxFileSystem fs;
 
     EXPECT_TRUE(fs.setFileAttributes(tree.path("locked"), 0));

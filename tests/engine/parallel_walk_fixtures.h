@@ -1,15 +1,11 @@
 #pragma once
 // Helpers for the tests of the walk on several threads: the whole result of a walk as text,
-// to compare a walk on several threads with the sequential one, and a file system that
-// watches the listings from any thread at once.
+// to compare a walk on several threads with the sequential one.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -19,7 +15,6 @@
 #include "engine/walk/folder_walk.h"
 #include "engine/walk/parallel_folder_walk.h"
 #include "tests/engine/walk_fixtures.h"
-#include "tests/support/forwarding_file_system.h"
 #include "tests/support/memory_file_system.h"
 
 namespace vorlent::paralleltest {
@@ -105,73 +100,5 @@ inline std::string walkToText(FileSystem& fileSystem, const ScanDrive& drive, un
         return std::string("inconsistent: ") + consistent.message();
     return describeWholeModel(model);
 }
-
-// Passes every call on to another file system and watches the listings, from any number of
-// threads at once: how many are open now and at most, how many entries were fetched, and a
-// hook on each fetch and each open with the listing's native path. The hooks are set before
-// the walk and must be safe to call from several threads.
-class WatchingFileSystem final : public testsupport::ForwardingFileSystem {
-public:
-    // The folder, the entry just fetched and its place in the folder's listing (0 first).
-    using FetchHook = std::function<void(const std::string& folder, const DirEntry&, int index)>;
-    using OpenHook = std::function<void(const std::string& folder)>;
-
-    explicit WatchingFileSystem(FileSystem& inner) : ForwardingFileSystem(inner) {}
-
-    FetchHook onFetch;
-    OpenHook onOpen;
-
-    int openNow() const { return open_.load(); }
-    int openMost() const { return most_.load(); }
-
-    std::unique_ptr<DirectoryListing> openListing(const std::string& folder,
-                                                  std::string_view pattern) override {
-        return watch(inner().openListing(folder, pattern), folder);
-    }
-
-private:
-    class Listing final : public testsupport::ForwardingListing {
-    public:
-        Listing(std::unique_ptr<DirectoryListing> inner, WatchingFileSystem& owner,
-                std::string folder)
-            : ForwardingListing(std::move(inner)), owner_(owner), folder_(std::move(folder)) {}
-        ~Listing() override { --owner_.open_; }
-
-        bool next(DirEntry& entry) override {
-            if (!inner().next(entry))
-                return false;
-            if (owner_.onFetch)
-                owner_.onFetch(folder_, entry, index_);
-            ++index_;
-            return true;
-        }
-        std::unique_ptr<DirectoryListing> openSubfolder(std::string_view name,
-                                                        std::string_view pattern) override {
-            std::string folder = folder_ + "/" + std::string(name);
-            return owner_.watch(inner().openSubfolder(name, pattern), std::move(folder));
-        }
-
-    private:
-        WatchingFileSystem& owner_;
-        std::string folder_;
-        int index_ = 0;
-    };
-
-    std::unique_ptr<DirectoryListing> watch(std::unique_ptr<DirectoryListing> listing,
-                                            std::string folder) {
-        if (!listing)
-            return nullptr;
-        if (onOpen)
-            onOpen(folder);
-        const int now = ++open_;
-        int most = most_.load();
-        while (now > most && !most_.compare_exchange_weak(most, now)) {
-        }
-        return std::make_unique<Listing>(std::move(listing), *this, std::move(folder));
-    }
-
-    std::atomic<int> open_{0};
-    std::atomic<int> most_{0};
-};
 
 }  // namespace vorlent::paralleltest

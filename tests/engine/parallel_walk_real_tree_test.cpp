@@ -1,17 +1,13 @@
 // The walk on several threads on real directory trees made for each test: the model the
 // sequential walk leaves, over many runs, and still when descriptors run short.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +15,7 @@
 #include "engine/fs/linux_file_system.h"
 #include "tests/engine/parallel_walk_fixtures.h"
 #include "tests/engine/walk_fixtures.h"
+#include "tests/support/temp_tree.h"
 
 namespace vorlent {
 namespace {
@@ -26,57 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 using paralleltest::walkToText;
 
-// A folder below /tmp, removed with everything in it (and unmounted below it) at the end.
-class RealTree {
-public:
-    RealTree() {
-        char pattern[] = "/tmp/vorlent-parallel-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        top_ = made ? made : "";
-        drives_.add(walktest::driveAt('t', top_));
-    }
-    ~RealTree() {
-        for (auto mount = mounts_.rbegin(); mount != mounts_.rend(); ++mount)
-            umount2(mount->c_str(), MNT_DETACH);
-        std::error_code error;
-        fs::remove_all(top_, error);
-    }
-    RealTree(const RealTree&) = delete;
-    RealTree& operator=(const RealTree&) = delete;
+using testsupport::TempTree;
 
-    bool made() const { return !top_.empty(); }
-    const DriveTable& drives() const { return drives_; }
-    std::string path(const std::string& relative) const { return top_ + "/" + relative; }
-
-    void folder(const std::string& relative) const { fs::create_directories(path(relative)); }
-    // A sparse file of that size.
-    void file(const std::string& relative, std::uintmax_t size) const {
-        fs::create_directories(fs::path(path(relative)).parent_path());
-        std::ofstream(path(relative), std::ios::binary).close();
-        fs::resize_file(path(relative), size);
-    }
-    void hardLink(const std::string& existing, const std::string& relative) const {
-        fs::create_directories(fs::path(path(relative)).parent_path());
-        fs::create_hard_link(path(existing), path(relative));
-    }
-    void symbolicLink(const std::string& target, const std::string& relative) const {
-        fs::create_symlink(target, path(relative));
-    }
-    void fifo(const std::string& relative) const { mkfifo(path(relative).c_str(), 0644); }
-    // Mounts a small memory volume on a folder; false when this process may not mount.
-    bool mountMemoryVolume(const std::string& relative) {
-        folder(relative);
-        if (mount("tmpfs", path(relative).c_str(), "tmpfs", 0, "size=1m") != 0)
-            return false;
-        mounts_.push_back(path(relative));
-        return true;
-    }
-
-private:
-    std::string top_;
-    DriveTable drives_;
-    std::vector<std::string> mounts_;
-};
+// Drive t is the tree's root.
+DriveTable drivesOf(const TempTree& tree) {
+    DriveTable drives;
+    drives.add(walktest::driveAt('t', tree.root()));
+    return drives;
+}
 
 std::string number(const char* stem, int n) {
     return stem + std::to_string(n);
@@ -85,7 +39,7 @@ std::string number(const char* stem, int n) {
 // Deep chains, wide flat folders, many equal sizes, names repeated in varied case, empty
 // folders, hard links across folders, links (one pointing at its own folder), a fifo, and a
 // folder of another volume, which cannot be listed.
-void buildEveryKind(RealTree& tree) {
+void buildEveryKind(TempTree& tree) {
     std::string chain = "chain";
     for (int level = 0; level < 120; ++level) {
         tree.file(chain + "/f", static_cast<std::uintmax_t>(level) * 1000);
@@ -122,17 +76,17 @@ void buildEveryKind(RealTree& tree) {
 }
 
 TEST(ParallelRealTreeTest, GivesTheSequentialWalksModelOnARealTree) {
-    RealTree tree;
+    TempTree tree;
     ASSERT_TRUE(tree.made());
+    const DriveTable drives = drivesOf(tree);
     buildEveryKind(tree);
     LinuxFileSystem fileSystem;
-    const std::string expected = walkToText(fileSystem, resolveScanDrive('T', tree.drives()), 0);
+    const std::string expected = walkToText(fileSystem, resolveScanDrive('T', drives), 0);
     ASSERT_EQ(expected.find("inconsistent"), std::string::npos) << expected;
     ASSERT_NE(expected.find("duplicate readme.txt x200"), std::string::npos) << expected;
     for (unsigned threads : {1u, 2u, 8u}) {
         for (int run = 0; run < 15; ++run) {
-            ASSERT_EQ(walkToText(fileSystem, resolveScanDrive('T', tree.drives()), threads),
-                      expected)
+            ASSERT_EQ(walkToText(fileSystem, resolveScanDrive('T', drives), threads), expected)
                 << threads << " threads, run " << run;
         }
     }
@@ -159,8 +113,9 @@ int inChild(const std::function<int()>& check) {
 TEST(ParallelRealTreeTest, WalksInFullWhenDescriptorsRunShort) {
     // Each thread's queue holds open listings, and a deep chain walked where queues are full
     // holds one per level: far more than 48 descriptors, which listings then give up.
-    RealTree tree;
+    TempTree tree;
     ASSERT_TRUE(tree.made());
+    const DriveTable drives = drivesOf(tree);
     for (int folder = 0; folder < 300; ++folder)
         tree.file("wide/" + number("w", folder) + "/inner/f", static_cast<std::uintmax_t>(folder));
     std::string chain = "wide/w7";
@@ -169,7 +124,7 @@ TEST(ParallelRealTreeTest, WalksInFullWhenDescriptorsRunShort) {
         tree.file(chain + "/g", 1);
     }
     LinuxFileSystem unlimited;
-    const std::string expected = walkToText(unlimited, resolveScanDrive('T', tree.drives()), 0);
+    const std::string expected = walkToText(unlimited, resolveScanDrive('T', drives), 0);
     const int status = inChild([&] {
         const rlimit few{48, 48};
         if (setrlimit(RLIMIT_NOFILE, &few) != 0)
@@ -177,9 +132,9 @@ TEST(ParallelRealTreeTest, WalksInFullWhenDescriptorsRunShort) {
         LinuxFileSystem fileSystem;
         const int descriptorsBefore = openDescriptors();
         for (int run = 0; run < 5; ++run) {
-            if (walkToText(fileSystem, resolveScanDrive('T', tree.drives()), 8) != expected)
+            if (walkToText(fileSystem, resolveScanDrive('T', drives), 8) != expected)
                 return 1;
-            if (walkToText(fileSystem, resolveScanDrive('T', tree.drives()), 2) != expected)
+            if (walkToText(fileSystem, resolveScanDrive('T', drives), 2) != expected)
                 return 2;
         }
         return openDescriptors() == descriptorsBefore ? 0 : 3;

@@ -22,6 +22,7 @@
 #include "tests/engine/parallel_walk_fixtures.h"
 #include "tests/engine/walk_fixtures.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/watching_file_system.h"
 
 namespace vorlent {
 namespace {
@@ -30,7 +31,7 @@ using paralleltest::buildEqualSizes;
 using paralleltest::buildHardLinks;
 using paralleltest::name;
 using paralleltest::walkToText;
-using paralleltest::WatchingFileSystem;
+using testsupport::WatchingFileSystem;
 using walktest::Counters;
 using walktest::countersOf;
 using walktest::prepareModel;

@@ -1,12 +1,11 @@
 #pragma once
 // Helpers for the walk's tests: a model prepared as the scan run prepares it, checks of the
 // record sums over a whole tree, a text that describes a whole scan result (for comparing two
-// walks), and file systems that stop a walk at a chosen entry or make very deep trees.
+// walks), and a file system that makes very deep trees.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,7 +16,6 @@
 #include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
 #include "engine/walk/folder_walk.h"
-#include "tests/support/forwarding_file_system.h"
 
 namespace vorlent::walktest {
 
@@ -165,44 +163,6 @@ inline std::string describeModel(const ScanModel& model) {
     out << "DuplicateCount " << model.duplicates.duplicateCount() << "\n";
     return out.str();
 }
-
-// A file system that forwards to another one and calls a hook on every entry that a listing
-// fetches, with the number of entries fetched so far (1 for the first one of the walk).
-class EntryHookFileSystem final : public testsupport::ForwardingFileSystem {
-public:
-    using Hook = std::function<void(const DirEntry&, int fetched)>;
-
-    EntryHookFileSystem(FileSystem& inner, Hook hook)
-        : ForwardingFileSystem(inner), hook_(std::move(hook)) {}
-
-    std::unique_ptr<DirectoryListing> openListing(const std::string& folder,
-                                                  std::string_view pattern) override {
-        return testsupport::wrapListing<Listing>(inner().openListing(folder, pattern), *this);
-    }
-
-private:
-    class Listing final : public testsupport::ForwardingListing {
-    public:
-        Listing(std::unique_ptr<DirectoryListing> inner, EntryHookFileSystem& owner)
-            : ForwardingListing(std::move(inner)), owner_(owner) {}
-        bool next(DirEntry& entry) override {
-            if (!inner().next(entry))
-                return false;
-            owner_.hook_(entry, ++owner_.fetched_);
-            return true;
-        }
-        std::unique_ptr<DirectoryListing> openSubfolder(std::string_view name,
-                                                        std::string_view pattern) override {
-            return testsupport::wrapListing<Listing>(inner().openSubfolder(name, pattern), owner_);
-        }
-
-    private:
-        EntryHookFileSystem& owner_;
-    };
-
-    Hook hook_;
-    int fetched_ = 0;
-};
 
 // A chain of folders "d" nested depth levels deep below the folder it is opened on, with a file
 // of one byte: "leaf" at the bottom only, or "f" at every level. Each level costs nothing to

@@ -1,13 +1,9 @@
 #include "session/folder_file_listing.h"
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <functional>
@@ -25,9 +21,10 @@
 #include "session/clock.h"
 #include "session/scan_run.h"
 #include "session/scan_view.h"
-#include "tests/support/forwarding_file_system.h"
 #include "tests/support/gate.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/temp_tree.h"
+#include "tests/support/watching_file_system.h"
 
 namespace vorlent {
 namespace {
@@ -37,6 +34,8 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 using testsupport::Gate;
+using testsupport::TempTree;
+using testsupport::WatchingFileSystem;
 
 // The file list as the main window carries it out: a call made on the window thread (the one
 // that made the view) is carried out at once; a call from any other thread waits in a queue
@@ -131,59 +130,6 @@ private:
     bool pagelisterEnabled_ = true;
 };
 
-// Passes every call on to another file system. Notes each folder opened by its path, counts
-// the entries fetched over all listings, and can hold the fetching thread at a chosen fetch
-// until the test releases it.
-class HoldingFileSystem final : public testsupport::ForwardingFileSystem {
-public:
-    using ForwardingFileSystem::ForwardingFileSystem;
-
-    Gate gate;
-
-    // The fetch of that number (the first is 1) waits at the gate before it takes its entry.
-    // Set before the listing starts.
-    void holdAtFetch(int fetch) { holdAt_ = fetch; }
-    int fetches() const { return fetches_.load(); }
-    std::vector<std::string> openedByPath() const {
-        std::lock_guard lock(mutex_);
-        return openedByPath_;
-    }
-
-    std::unique_ptr<DirectoryListing> openListing(const std::string& folder,
-                                                  std::string_view pattern) override {
-        {
-            std::lock_guard lock(mutex_);
-            openedByPath_.push_back(folder);
-        }
-        return testsupport::wrapListing<Listing>(inner().openListing(folder, pattern), *this);
-    }
-
-private:
-    class Listing final : public testsupport::ForwardingListing {
-    public:
-        Listing(std::unique_ptr<DirectoryListing> inner, HoldingFileSystem& owner)
-            : ForwardingListing(std::move(inner)), owner_(owner) {}
-
-        bool next(DirEntry& entry) override {
-            if (++owner_.fetches_ == owner_.holdAt_)
-                owner_.gate.arriveAndWait();
-            return inner().next(entry);
-        }
-        std::unique_ptr<DirectoryListing> openSubfolder(std::string_view name,
-                                                        std::string_view pattern) override {
-            return testsupport::wrapListing<Listing>(inner().openSubfolder(name, pattern), owner_);
-        }
-
-    private:
-        HoldingFileSystem& owner_;
-    };
-
-    int holdAt_ = 0;
-    std::atomic<int> fetches_{0};
-    mutable std::mutex mutex_;
-    std::vector<std::string> openedByPath_;
-};
-
 // A folder node as the walk makes it: the name as listed, the text in lower case.
 FolderNode& addFolderNode(FolderNode& parent, const std::string& name) {
     auto node = std::make_unique<FolderNode>();
@@ -211,7 +157,8 @@ std::vector<std::string> finishedListingLines(std::vector<std::string> rowLines)
 // Drive c is the in-memory folder /c, scanned into a tree whose root is "C:\".
 struct ListingFixture {
     MemoryFileSystem memory;
-    HoldingFileSystem fileSystem{memory};
+    Gate gate;  // where the listing waits at a chosen fetch
+    WatchingFileSystem fileSystem{memory};
     DriveTable drives;
     ScanDrive drive;  // drive C, as the scan resolved it
     ScanModel model;
@@ -229,7 +176,7 @@ struct ListingFixture {
         view.listing = &listing;
     }
     // A listing still held at the gate must not keep the listing's destructor waiting.
-    ~ListingFixture() { fileSystem.gate.release(); }
+    ~ListingFixture() { gate.release(); }
 
     FolderNode& root() { return *model.root; }
 
@@ -434,13 +381,13 @@ TEST(FolderFileListingTest, ACutShortListingStopsAfterTheEntryInHandAndShowsNoth
     ListingFixture fixture;
     addBigFolder(fixture.memory, "/c/big");
     FolderNode& folder = addFolderNode(fixture.root(), "big");
-    fixture.fileSystem.holdAtFetch(kFetchInHand);
+    fixture.fileSystem.holdAtFetch(kFetchInHand, fixture.gate);
 
     fixture.listing.listSelectedFolder(&folder, fixture.drive);
-    ASSERT_TRUE(fixture.fileSystem.gate.waitForArrival());
+    ASSERT_TRUE(fixture.gate.waitForArrival());
     EXPECT_TRUE(fixture.model.flags.FileListRunning);
     fixture.listing.cutShort();
-    fixture.fileSystem.gate.release();
+    fixture.gate.release();
     fixture.listing.waitForListing();
 
     EXPECT_EQ(fixture.fileSystem.fetches(), kFetchInHand);
@@ -461,12 +408,12 @@ TEST(FolderFileListingTest, CloseDuringAListingLetsItRunToTheEnd) {
     ListingFixture fixture;
     addBigFolder(fixture.memory, "/c/big");
     FolderNode& folder = addFolderNode(fixture.root(), "big");
-    fixture.fileSystem.holdAtFetch(kFetchInHand);
+    fixture.fileSystem.holdAtFetch(kFetchInHand, fixture.gate);
 
     fixture.listing.listSelectedFolder(&folder, fixture.drive);
-    ASSERT_TRUE(fixture.fileSystem.gate.waitForArrival());
+    ASSERT_TRUE(fixture.gate.waitForArrival());
     fixture.model.flags.ShutdownRequested = true;
-    fixture.fileSystem.gate.release();
+    fixture.gate.release();
     fixture.listing.waitForListing();
     fixture.view.applyQueued();
 
@@ -547,7 +494,8 @@ TEST(FolderFileListingTest, ARescanCutsTheListingShortBeforeItEmptiesTheTree) {
     ScanWindow scanWindow;
     const ValueFormat format;
     const SystemClock clock;
-    HoldingFileSystem fileSystem(memory);
+    Gate gate;
+    WatchingFileSystem fileSystem(memory);
     WindowFileListView view;
     FolderFileListing listing(model, fileSystem, view, format);
     view.listing = &listing;
@@ -559,18 +507,18 @@ TEST(FolderFileListingTest, ARescanCutsTheListingShortBeforeItEmptiesTheTree) {
     struct ReleaseOnExit {
         Gate& gate;
         ~ReleaseOnExit() { gate.release(); }
-    } releaseOnExit{fileSystem.gate};
-    fileSystem.holdAtFetch(kFetchInHand);
+    } releaseOnExit{gate};
+    fileSystem.holdAtFetch(kFetchInHand, gate);
 
     listing.listSelectedFolder(model.root->children.front().get(), run.scanDrive());
-    ASSERT_TRUE(fileSystem.gate.waitForArrival());
+    ASSERT_TRUE(gate.waitForArrival());
     std::vector<bool> currentAtClearing;
     scanWindow.onFileListCleared = [&] {
         currentAtClearing.push_back(listing.isCurrent(view.batchNumbers().front()));
     };
     run.PrepareScan('c');  // the tree the listing was started from is released here
     scanWindow.onFileListCleared = nullptr;
-    fileSystem.gate.release();
+    gate.release();
     listing.waitForListing();
     run.waitForThreads();
     view.applyQueued();
@@ -586,53 +534,15 @@ TEST(FolderFileListingTest, ARescanCutsTheListingShortBeforeItEmptiesTheTree) {
     EXPECT_TRUE(scanWindow.pagelisterEnabled());
 }
 
-// A real folder whose path is longer than the system's path limit, made and removed relative
-// to open descriptors, since no call can take its path whole.
-class DeepFolder {
-public:
-    static constexpr int kLevels = 20;
-
-    DeepFolder() {
-        char pattern[] = "/tmp/vorlent-deep-XXXXXX";
-        root_ = mkdtemp(pattern);
-        const std::string name(220, 'd');
-        int folder = open(root_.c_str(), O_RDONLY | O_DIRECTORY);
-        for (int level = 0; level < kLevels; ++level) {
-            mkdirat(folder, name.c_str(), 0700);
-            const int deeper = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
-            close(folder);
-            folder = deeper;
-            names_.push_back(name);
-        }
-        for (const char* file : {"one.txt", "two.txt"})
-            close(openat(folder, file, O_WRONLY | O_CREAT, 0600));
-        close(folder);
-    }
-
-    ~DeepFolder() {
-        std::vector<int> folders{open(root_.c_str(), O_RDONLY | O_DIRECTORY)};
-        for (const std::string& name : names_)
-            folders.push_back(openat(folders.back(), name.c_str(), O_RDONLY | O_DIRECTORY));
-        for (const char* file : {"one.txt", "two.txt"})
-            unlinkat(folders.back(), file, 0);
-        for (int level = kLevels; level > 0; --level) {
-            close(folders[level]);
-            unlinkat(folders[level - 1], names_[level - 1].c_str(), AT_REMOVEDIR);
-        }
-        close(folders.front());
-        rmdir(root_.c_str());
-    }
-
-    const std::string& root() const { return root_; }
-    const std::vector<std::string>& names() const { return names_; }
-
-private:
-    std::string root_;
-    std::vector<std::string> names_;
-};
-
 TEST(FolderFileListingTest, ListsARealFolderWhosePathExceedsThePathLimit) {
-    DeepFolder deep;
+    // A real folder 20 levels of 220 bytes deep: no call can take its path whole.
+    TempTree deep;
+    const std::vector<std::string> folderNames(20, std::string(220, 'd'));
+    std::string way;
+    for (const std::string& name : folderNames)
+        way += name + "/";
+    for (const char* file : {"one.txt", "two.txt"})
+        deep.file(way + file, 0, 0600);
     LinuxFileSystem realFileSystem;
     DriveTable drives;
     drives.add(Drive{'c', deep.root(), "tmpfs", "", DriveKind::Memory});
@@ -640,7 +550,7 @@ TEST(FolderFileListingTest, ListsARealFolderWhosePathExceedsThePathLimit) {
     model.root = std::make_unique<FolderNode>();
     model.root->record.FolderName = "C:\\";
     FolderNode* folder = model.root.get();
-    for (const std::string& name : deep.names())
+    for (const std::string& name : folderNames)
         folder = &addFolderNode(*folder, name);
     ValueFormat format;
     WindowFileListView view;

@@ -72,14 +72,14 @@ TEST(ScanControlTest, ProgressTickAnimatesAcrossScansAndCountsEveryFourthTick) {
 TEST(ScanControlTest, TickShowsTheTimeSinceTheScanStarted) {
     ScanBench bench;
     addSmallTree(bench.memory);
-    bench.clock.set(FakeClock::timeOfDay(23, 59, 40));
+    bench.clock.set(ManualClock::timeOfDay(23, 59, 40));
     // The window is created at 23:59:40; a tick before the first scan counts from then.
     ScanControl control(bench.model, bench.run, bench.view, bench.format, bench.clock);
     bench.clock.advance(4s);
     control.Timer1Timer();
     EXPECT_EQ(bench.view.caption(Caption::scantime), "00:00:04");
 
-    bench.clock.set(FakeClock::timeOfDay(23, 59, 50));
+    bench.clock.set(ManualClock::timeOfDay(23, 59, 50));
     bench.holdWalkAt("/c");
     bench.run.PrepareScan('c');
     ASSERT_TRUE(bench.gate.waitForArrival());

@@ -399,11 +399,11 @@ TEST(ScanRunTest, ElapsedTimeIsWholeSecondsOnTheSteadyClock) {
         const char* shown;
     };
     for (const Case& c : {
-             Case{FakeClock::timeOfDay(10, 0, 0), 65s, "00:01:05"},
+             Case{ManualClock::timeOfDay(10, 0, 0), 65s, "00:01:05"},
              // From 23:59:50 to 00:00:20.
-             Case{FakeClock::timeOfDay(23, 59, 50), 30s, "00:00:30"},
-             Case{FakeClock::timeOfDay(8, 0, 0), 999ms, "00:00:00"},
-             Case{FakeClock::timeOfDay(8, 0, 0), 2h + 5min + 9s + 900ms, "02:05:09"},
+             Case{ManualClock::timeOfDay(23, 59, 50), 30s, "00:00:30"},
+             Case{ManualClock::timeOfDay(8, 0, 0), 999ms, "00:00:00"},
+             Case{ManualClock::timeOfDay(8, 0, 0), 2h + 5min + 9s + 900ms, "02:05:09"},
          }) {
         SCOPED_TRACE(c.shown);
         ScanBench bench;

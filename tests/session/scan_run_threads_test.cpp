@@ -11,7 +11,7 @@
 #include "tests/engine/parallel_walk_fixtures.h"
 #include "tests/engine/walk_fixtures.h"
 #include "tests/session/recording_scan_view.h"
-#include "tests/support/fake_clock.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/memory_file_system.h"
 
 namespace vorlent {
@@ -33,7 +33,7 @@ TEST(ParallelWalkTest, AScanRunOnSeveralThreadsShowsWhatTheSequentialOneShows) {
         drives.add(Drive{'c', "/c", "ext4", "", DriveKind::Fixed});
         RecordingScanView view;
         ValueFormat format;
-        FakeClock clock;
+        testsupport::ManualClock clock;
         ScanModel model;
         {
             ScanRun run(model, memory, drives, view, format, clock,

@@ -14,65 +14,25 @@
 #include "session/scan_control.h"
 #include "session/scan_run.h"
 #include "tests/session/recording_scan_view.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/forwarding_file_system.h"
 #include "tests/support/gate.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/watching_file_system.h"
 
 namespace vorlent {
 
-// Passes every call on to another file system; calls onOpen with a folder's native path
-// whenever a listing of it is asked for, before it is opened.
-class HookedFileSystem final : public testsupport::ForwardingFileSystem {
-public:
-    using ForwardingFileSystem::ForwardingFileSystem;
-
-    std::function<void(const std::string& folder)> onOpen;
-
-    std::unique_ptr<DirectoryListing> openListing(const std::string& folder,
-                                                  std::string_view pattern) override {
-        notify(folder);
-        return testsupport::wrapListing<Listing>(inner().openListing(folder, pattern), *this,
-                                                 folder);
-    }
-
-private:
-    class Listing final : public testsupport::ForwardingListing {
-    public:
-        Listing(std::unique_ptr<DirectoryListing> inner, HookedFileSystem& owner,
-                std::string folder)
-            : ForwardingListing(std::move(inner)), owner_(owner), folder_(std::move(folder)) {}
-
-        std::unique_ptr<DirectoryListing> openSubfolder(std::string_view name,
-                                                        std::string_view pattern) override {
-            std::string folder = folder_ + "/" + std::string(name);
-            owner_.notify(folder);
-            return testsupport::wrapListing<Listing>(inner().openSubfolder(name, pattern), owner_,
-                                                     std::move(folder));
-        }
-
-    private:
-        HookedFileSystem& owner_;
-        std::string folder_;
-    };
-
-    void notify(const std::string& folder) {
-        if (onOpen)
-            onOpen(folder);
-    }
-};
-
 using testsupport::Gate;
+using testsupport::ManualClock;
 
 // The engine's objects of one program run over an in-memory file system. Drive c is the
 // folder /c on a volume of 4096 clusters of 1024 bytes, 512 of them free.
 struct ScanBench {
     MemoryFileSystem memory;
-    HookedFileSystem fileSystem{memory};
+    testsupport::WatchingFileSystem fileSystem{memory};
     DriveTable drives;
     RecordingScanView view;
     ValueFormat format;
-    FakeClock clock;
+    ManualClock clock;
     ScanModel model;
     // Both outlive the run, whose threads may wait at them: the walk at the first, the
     // view's calls (through onCall) at the second.
@@ -99,12 +59,7 @@ struct ScanBench {
     }
 
     // The walk waits at the gate when it opens that folder.
-    void holdWalkAt(const std::string& folder) {
-        fileSystem.onOpen = [this, folder](const std::string& opened) {
-            if (opened == folder)
-                gate.arriveAndWait();
-        };
-    }
+    void holdWalkAt(const std::string& folder) { fileSystem.holdAtOpen(folder, gate); }
 
     // Prepares a scan of the letter and waits until its thread has ended.
     void scan(char letter) {

@@ -1,7 +1,8 @@
 #pragma once
 // The program's windows over an in-memory file system: drive c is the folder /c and drive d
-// the folder /d, each a volume of its own; the walk can be held at any folder; a fake clock;
-// message boxes recorded instead of shown; the end of the program recorded instead of done.
+// the folder /d, each a volume of its own; the walk can be held at any folder; a clock that
+// the test moves by hand; message boxes recorded instead of shown; the end of the program
+// recorded instead of done.
 
 #include <gtest/gtest.h>
 
@@ -9,22 +10,20 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
-#include "session/clock.h"
-#include "tests/support/forwarding_file_system.h"
 #include "tests/support/gate.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/toolkit/recording_message_boxes.h"
+#include "tests/support/watching_file_system.h"
 #include "toolkit/drive_box.h"
 #include "ui/opener.h"
 #include "ui/vorlent_app.h"
@@ -46,65 +45,20 @@ inline bool processEventsUntil(const std::function<bool()>& condition) {
     return true;
 }
 
-// A steady clock that the test moves by hand.
-class ManualClock final : public Clock {
+// A gate of the window's file system, at which a walk or a listing waits until the test lets
+// it go. The window thread never waits for the held thread without processing events: the
+// thread may be waiting for the window (a walk waits for it to let go of the tree's nodes).
+class WindowHold {
 public:
-    std::chrono::steady_clock::time_point now() const override {
-        return std::chrono::steady_clock::time_point(
-            std::chrono::steady_clock::duration(ticks_.load()));
-    }
-    void advance(std::chrono::steady_clock::duration step) { ticks_ += step.count(); }
-
-private:
-    std::atomic<std::chrono::steady_clock::rep> ticks_{
-        std::chrono::steady_clock::duration(std::chrono::hours(9)).count()};
-};
-
-// Passes every call on to another file system and tells of every folder that is opened for
-// listing (native path), before it is opened.
-class WatchedFileSystem final : public testsupport::ForwardingFileSystem {
-public:
-    WatchedFileSystem(FileSystem& inner, std::function<void(const std::string&)> onOpen)
-        : ForwardingFileSystem(inner), onOpen_(std::move(onOpen)) {}
-
-    std::unique_ptr<DirectoryListing> openListing(const std::string& folder,
-                                                  std::string_view pattern) override {
-        onOpen_(folder);
-        return testsupport::wrapListing<Listing>(inner().openListing(folder, pattern), *this,
-                                                 folder);
-    }
-
-private:
-    class Listing final : public testsupport::ForwardingListing {
-    public:
-        Listing(std::unique_ptr<DirectoryListing> inner, WatchedFileSystem& owner,
-                std::string folder)
-            : ForwardingListing(std::move(inner)), owner_(owner), folder_(std::move(folder)) {}
-
-        std::unique_ptr<DirectoryListing> openSubfolder(std::string_view name,
-                                                        std::string_view pattern) override {
-            std::string folder = folder_ + "/" + std::string(name);
-            owner_.onOpen_(folder);
-            return testsupport::wrapListing<Listing>(inner().openSubfolder(name, pattern), owner_,
-                                                     std::move(folder));
-        }
-
-    private:
-        WatchedFileSystem& owner_;
-        std::string folder_;
-    };
-
-    std::function<void(const std::string&)> onOpen_;
-};
-
-// Holds the walk when it opens a folder until the test lets it go. The window thread never
-// waits for the walk: it processes events while it waits for the walk's arrival.
-class WalkHold {
-public:
-    void arriveAndWait() { gate_.arriveAndWait(); }
-    bool waitForArrival() {
+    testsupport::Gate& gate() { return gate_; }
+    // Waits for the arrival while the window carries out what threads hand over to it.
+    [[nodiscard]] bool waitForArrival() {
         return processEventsUntil([this] { return gate_.hasArrived(); });
     }
+    // Waits for the arrival without running the window's events, so that whatever the held
+    // thread handed over to the window is still queued. For a listing only: it never waits
+    // for the window.
+    [[nodiscard]] bool waitForArrivalQuietly() { return gate_.waitForArrival(); }
     void release() { gate_.release(); }
 
 private:
@@ -135,24 +89,17 @@ public:
         drives.add(Drive{'c', "/c", "ext4", "", DriveKind::Fixed});
         drives.add(Drive{'d', "/d", "vfat", "DATA", DriveKind::Removable});
 
-        auto watched =
-            std::make_unique<WatchedFileSystem>(memory, [this](const std::string& folder) {
-                if (folder == "/c" || folder == "/d") {
-                    std::lock_guard lock(scannedMutex_);
-                    scannedRoots_.push_back(folder);
-                }
-                if (folder == holdAt_)
-                    gate.arriveAndWait();
-            });
-        auto fakeClock = std::make_unique<ManualClock>();
-        clock = fakeClock.get();
+        auto watched = std::make_unique<testsupport::WatchingFileSystem>(memory);
+        fileSystem_ = watched.get();
+        auto manualClock = std::make_unique<testsupport::ManualClock>(std::chrono::hours(9));
+        clock = manualClock.get();
         auto recording = std::make_unique<toolkit::RecordingMessageBoxes>();
         boxes = recording.get();
 
         if (!exit)
             exit = [this](int exitCode) { onExit(exitCode); };
         app = std::make_unique<VorlentApp>(AppParts{std::move(watched), std::move(drives),
-                                                    std::move(fakeClock), ValueFormat(),
+                                                    std::move(manualClock), ValueFormat(),
                                                     std::move(recording), std::move(exit)});
     }
 
@@ -164,12 +111,16 @@ public:
     }
 
     // The walk waits at the gate when it opens that folder (native path).
-    void holdWalkAt(std::string folder) { holdAt_ = std::move(folder); }
+    void holdWalkAt(std::string folder) { fileSystem_->holdAtOpen(std::move(folder), gate.gate()); }
 
     // The roots that the scans have listed so far, one per walk.
-    std::vector<std::string> scannedRoots() {
-        std::lock_guard lock(scannedMutex_);
-        return scannedRoots_;
+    std::vector<std::string> scannedRoots() const {
+        std::vector<std::string> roots;
+        for (const std::string& folder : fileSystem_->openedByPath()) {
+            if (folder == "/c" || folder == "/d")
+                roots.push_back(folder);
+        }
+        return roots;
     }
 
     TOpener& opener() { return app->opener(); }
@@ -199,8 +150,8 @@ public:
     }
 
     MemoryFileSystem memory;
-    WalkHold gate;
-    ManualClock* clock = nullptr;
+    WindowHold gate;
+    testsupport::ManualClock* clock = nullptr;
     toolkit::RecordingMessageBoxes* boxes = nullptr;
     std::vector<int> exitCodes;
     // Called when the program asks to end, before exitCodes records it.
@@ -214,9 +165,7 @@ private:
         exitCodes.push_back(exitCode);
     }
 
-    std::mutex scannedMutex_;
-    std::vector<std::string> scannedRoots_;
-    std::string holdAt_;
+    testsupport::WatchingFileSystem* fileSystem_ = nullptr;  // the app's
 };
 
 }  // namespace vorlent

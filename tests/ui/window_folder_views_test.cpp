@@ -11,16 +11,16 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <chrono>
 #include <initializer_list>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "session/scan_control.h"
-#include "tests/support/forwarding_file_system.h"
-#include "tests/support/gate.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/watching_file_system.h"
 #include "tests/ui/window_fixture.h"
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/pictures.h"
@@ -38,79 +38,16 @@ const std::string kInvalidName = "\xff\xfe.bin";
 
 // One place where a listing waits, with the entry in hand, until the test lets it go: the
 // first listing of that folder (native path) that reads that entry. Later ones pass.
-class EntryHold {
+class EntryHold : public WindowHold {
 public:
+    // The listings of that file system pass the hold.
+    void attach(testsupport::WatchingFileSystem& fileSystem) { fileSystem_ = &fileSystem; }
     void arm(std::string folder, std::string entry) {
-        std::lock_guard lock(mutex_);
-        folder_ = std::move(folder);
-        entry_ = std::move(entry);
-    }
-    void passing(const std::string& folder, std::string_view entry) {
-        {
-            std::lock_guard lock(mutex_);
-            if (taken_ || folder != folder_ || entry != entry_)
-                return;
-            taken_ = true;
-        }
-        gate_.arriveAndWait();
-    }
-    // Waits for the arrival while the window carries out what threads hand over to it (a
-    // walk waits for the window to let go of the tree's nodes).
-    [[nodiscard]] bool waitForArrival() {
-        return processEventsUntil([this] { return gate_.hasArrived(); });
-    }
-    // Waits for the arrival without running the window's events, so that whatever the held
-    // thread handed over to the window is still queued. For a listing only: it never waits
-    // for the window.
-    [[nodiscard]] bool waitForArrivalQuietly() { return gate_.waitForArrival(); }
-    void release() { gate_.release(); }
-
-private:
-    std::mutex mutex_;
-    std::string folder_;
-    std::string entry_;
-    bool taken_ = false;
-    testsupport::Gate gate_;
-};
-
-// Passes every call on to another file system; a listing waits at the holds it passes.
-class HoldingFileSystem final : public testsupport::ForwardingFileSystem {
-public:
-    HoldingFileSystem(FileSystem& inner, std::vector<EntryHold*> holds)
-        : ForwardingFileSystem(inner), holds_(std::move(holds)) {}
-
-    std::unique_ptr<DirectoryListing> openListing(const std::string& folder,
-                                                  std::string_view pattern) override {
-        return testsupport::wrapListing<Listing>(inner().openListing(folder, pattern), *this,
-                                                 folder);
+        fileSystem_->holdAtEntry(std::move(folder), std::move(entry), gate());
     }
 
 private:
-    class Listing final : public testsupport::ForwardingListing {
-    public:
-        Listing(std::unique_ptr<DirectoryListing> inner, HoldingFileSystem& owner,
-                std::string folder)
-            : ForwardingListing(std::move(inner)), owner_(owner), folder_(std::move(folder)) {}
-
-        bool next(DirEntry& entry) override {
-            if (!inner().next(entry))
-                return false;
-            for (EntryHold* hold : owner_.holds_)
-                hold->passing(folder_, entry.name);
-            return true;
-        }
-        std::unique_ptr<DirectoryListing> openSubfolder(std::string_view name,
-                                                        std::string_view pattern) override {
-            return testsupport::wrapListing<Listing>(inner().openSubfolder(name, pattern), owner_,
-                                                     folder_ + "/" + std::string(name));
-        }
-
-    private:
-        HoldingFileSystem& owner_;
-        std::string folder_;
-    };
-
-    std::vector<EntryHold*> holds_;
+    testsupport::WatchingFileSystem* fileSystem_ = nullptr;
 };
 
 // The program's windows over drive d, a folder tree in memory:
@@ -158,11 +95,13 @@ public:
         drives.add(Drive{'c', "/c", "ext4", "", DriveKind::Fixed});
         drives.add(Drive{'d', "/d", "ext4", "", DriveKind::Fixed});
         drives.add(Drive{'e', "/e", "vfat", "", DriveKind::Removable});
+        auto fileSystem = std::make_unique<testsupport::WatchingFileSystem>(memory);
+        listingHold.attach(*fileSystem);
+        walkHold.attach(*fileSystem);
         app = std::make_unique<VorlentApp>(
-            AppParts{std::make_unique<HoldingFileSystem>(
-                         memory, std::vector<EntryHold*>{&listingHold, &walkHold}),
-                     std::move(drives), std::make_unique<ManualClock>(), ValueFormat(separators),
-                     std::make_unique<toolkit::RecordingMessageBoxes>(),
+            AppParts{std::move(fileSystem), std::move(drives),
+                     std::make_unique<testsupport::ManualClock>(std::chrono::hours(9)),
+                     ValueFormat(separators), std::make_unique<toolkit::RecordingMessageBoxes>(),
                      [this](int exitCode) { exitCodes.push_back(exitCode); }});
     }
 

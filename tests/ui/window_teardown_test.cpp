@@ -73,15 +73,16 @@ public:
         }
         DriveTable drives;
         drives.add(Drive{'c', "/c", "ext4", "", DriveKind::Fixed});
-        auto watched =
-            std::make_unique<WatchedFileSystem>(memory, [this](const std::string& folder) {
-                if (folder.rfind(kHeld + "/", 0) == 0)
-                    ++openedBelowHeld;
-                if (holding && folder == kHeld)
-                    gate.arriveAndWait();
-            });
+        auto watched = std::make_unique<testsupport::WatchingFileSystem>(memory);
+        watched->onOpen = [this](const std::string& folder) {
+            if (folder.rfind(kHeld + "/", 0) == 0)
+                ++openedBelowHeld;
+            if (holding && folder == kHeld)
+                gate.gate().arriveAndWait();
+        };
         app = std::make_unique<VorlentApp>(AppParts{
-            std::move(watched), std::move(drives), std::make_unique<ManualClock>(), ValueFormat(),
+            std::move(watched), std::move(drives),
+            std::make_unique<testsupport::ManualClock>(std::chrono::hours(9)), ValueFormat(),
             std::make_unique<toolkit::RecordingMessageBoxes>(), [](int) {}});
     }
 
@@ -115,7 +116,7 @@ public:
     inline static const std::string kHeld = "/c/held";
 
     MemoryFileSystem memory;
-    WalkHold gate;
+    WindowHold gate;
     std::atomic<bool> holding{false};
     std::atomic<int> openedBelowHeld{0};
     std::unique_ptr<VorlentApp> app;

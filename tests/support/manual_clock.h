@@ -1,5 +1,6 @@
 #pragma once
-// A steady clock that a test sets and advances by hand; any thread may read it.
+// A steady clock that a test sets and moves by hand; any thread may read it while the test
+// moves it.
 
 #include <atomic>
 #include <chrono>
@@ -7,12 +8,13 @@
 
 #include "session/clock.h"
 
-namespace vorlent {
+namespace vorlent::testsupport {
 
-class FakeClock final : public Clock {
+class ManualClock final : public Clock {
 public:
-    explicit FakeClock(std::chrono::seconds start = std::chrono::seconds(0))
-        : nanoseconds_(std::chrono::nanoseconds(start).count()) {}
+    // The clock starts at that moment after the steady clock's epoch.
+    explicit ManualClock(std::chrono::nanoseconds start = std::chrono::nanoseconds(0))
+        : nanoseconds_(start.count()) {}
 
     std::chrono::steady_clock::time_point now() const override {
         return std::chrono::steady_clock::time_point(
@@ -34,4 +36,4 @@ private:
     std::atomic<std::int64_t> nanoseconds_;
 };
 
-}  // namespace vorlent
+}  // namespace vorlent::testsupport
