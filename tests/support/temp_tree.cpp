@@ -68,8 +68,8 @@ Place placeOf(const std::string& root, const std::string& relative, bool make) {
     const std::vector<std::string> names = namesOf(relative);
     Place place{Descriptor(open(root.c_str(), kFolderFlags)), names.empty() ? "" : names.back()};
     for (std::size_t at = 0; at + 1 < names.size() && place.folder; ++at) {
-        if (make)
-            mkdirat(place.folder.get(), names[at].c_str(), 0755);
+        if (make && mkdirat(place.folder.get(), names[at].c_str(), 0755) == 0)
+            fchmodat(place.folder.get(), names[at].c_str(), 0755, 0);  // whatever the mask
         place.folder = Descriptor(openat(place.folder.get(), names[at].c_str(), kFolderFlags));
     }
     return place;
@@ -79,62 +79,67 @@ std::string failure(const std::string& what, const std::string& relative) {
     return "cannot " + what + " " + relative + ": " + std::strerror(errno);
 }
 
+bool isFolderIn(int folder, const char* name) {
+    struct stat status;
+    return fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+}
+
 // Removes everything below the folder at that path, however deep and whatever its modes: every
-// folder is made accessible before it is entered, and every subfolder of a subfolder is first
-// moved up to the top, so no operation works deep down in the tree and none recurses.
+// folder is made the owner's to change before it is entered or moved, and every subfolder of a
+// subfolder is first moved up to the top, so no operation works deep down in the tree and
+// none recurses. Stops after a round in which nothing could be removed or moved.
 void removeBelow(const std::string& root) {
     constexpr int kNoFollow = kFolderFlags | O_NOFOLLOW;
     const Descriptor top(open(root.c_str(), kNoFollow));
     if (!top)
         return;
     int moved = 0;
-    for (bool more = true; more;) {
-        more = false;
+    for (bool progress = true; progress;) {
+        progress = false;
         DIR* listing = fdopendir(dup(top.get()));
         if (listing == nullptr)
             return;
         rewinddir(listing);
-        std::vector<std::pair<std::string, bool>> entries;
+        std::vector<std::string> names;
         while (dirent* entry = readdir(listing)) {
             const std::string name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
-            struct stat status;
-            const bool isFolder =
-                fstatat(top.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISDIR(status.st_mode);
-            entries.emplace_back(name, isFolder);
+            if (name != "." && name != "..")
+                names.push_back(name);
         }
         closedir(listing);
-        for (const auto& [name, isFolder] : entries) {
-            if (!isFolder) {
-                unlinkat(top.get(), name.c_str(), 0);
+        for (const std::string& name : names) {
+            if (!isFolderIn(top.get(), name.c_str())) {
+                progress = unlinkat(top.get(), name.c_str(), 0) == 0 || progress;
                 continue;
             }
             fchmodat(top.get(), name.c_str(), 0700, 0);
             const int folder = openat(top.get(), name.c_str(), kNoFollow);
-            if (folder < 0)
-                continue;
-            DIR* inner = fdopendir(folder);
+            DIR* inner = folder < 0 ? nullptr : fdopendir(folder);
             if (inner == nullptr) {
-                close(folder);
+                if (folder >= 0)
+                    close(folder);
                 continue;
             }
             while (dirent* entry = readdir(inner)) {
                 const std::string innerName = entry->d_name;
                 if (innerName == "." || innerName == "..")
                     continue;
-                if (unlinkat(folder, innerName.c_str(), 0) == 0)
+                if (!isFolderIn(folder, innerName.c_str())) {
+                    progress = unlinkat(folder, innerName.c_str(), 0) == 0 || progress;
                     continue;
-                while (renameat2(folder, innerName.c_str(), top.get(),
-                                 (".removing-" + std::to_string(moved++)).c_str(),
-                                 RENAME_NOREPLACE) != 0 &&
+                }
+                // Moving a folder rewrites its "..": it must be writable.
+                fchmodat(folder, innerName.c_str(), 0700, 0);
+                int result;
+                while ((result = renameat2(folder, innerName.c_str(), top.get(),
+                                           (".removing-" + std::to_string(moved++)).c_str(),
+                                           RENAME_NOREPLACE)) != 0 &&
                        errno == EEXIST) {
                 }
-                more = true;
+                progress = result == 0 || progress;
             }
             closedir(inner);
-            unlinkat(top.get(), name.c_str(), AT_REMOVEDIR);
+            progress = unlinkat(top.get(), name.c_str(), AT_REMOVEDIR) == 0 || progress;
         }
     }
 }
