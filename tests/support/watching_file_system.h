@@ -33,7 +33,7 @@ public:
     FetchHook onFetch;
 
     // A hold holds the first thread that comes to it at its gate until the test releases the
-    // gate; later ones pass. Holds may be added while listings run.
+    // gate; later ones pass. Holds may be added while listings run; each gate outlives them.
     // The first open of that folder waits before the folder is opened (after onOpen).
     void holdAtOpen(std::string folder, Gate& gate);
     // The first listing of that folder to fetch that entry waits with the entry in hand.

@@ -40,7 +40,7 @@ const std::string kInvalidName = "\xff\xfe.bin";
 // first listing of that folder (native path) that reads that entry. Later ones pass.
 class EntryHold : public WindowHold {
 public:
-    // The listings of that file system pass the hold.
+    // The hold lies on the listings of that file system.
     void attach(testsupport::WatchingFileSystem& fileSystem) { fileSystem_ = &fileSystem; }
     void arm(std::string folder, std::string entry) {
         fileSystem_->holdAtEntry(std::move(folder), std::move(entry), gate());
