@@ -1,8 +1,10 @@
 // Draws the product's pictures and writes them as PNG files into the folder given on the
 // command line (resources/). Run it by hand after changing a picture; the files it writes are
-// kept in the repository and compiled into the program.
+// kept in the repository and compiled into the program. It also writes the program icon for
+// the desktop's icon theme into icons/hicolor/ there, which the install puts in the menu.
 
 #include <QColor>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -11,6 +13,9 @@
 #include <QPolygonF>
 #include <QRadialGradient>
 #include <QString>
+#ifdef VORLENT_DRAW_SVG
+#include <QSvgGenerator>
+#endif
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -221,6 +226,45 @@ void programIcon(QPainter& p) {
     magnifyingGlass(p, 18.0, 10.5, 7.0);
 }
 
+// The same drawing as an SVG file whose view box is the design, for the theme's scalable size.
+bool writeScalablePicture(const QString& path, double design, const Drawing& draw) {
+#ifdef VORLENT_DRAW_SVG
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(QSize(static_cast<int>(design), static_cast<int>(design)));
+    svg.setViewBox(QRectF(0, 0, design, design));
+    svg.setTitle("Vorlent");
+    QPainter painter;
+    if (!painter.begin(&svg)) {
+        std::cerr << "cannot write " << path.toStdString() << "\n";
+        return false;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter);
+    return painter.end();
+#else
+    (void)design;
+    (void)draw;
+    std::cerr << "not written (built without Qt SVG): " << path.toStdString() << "\n";
+    return true;
+#endif
+}
+
+// The program icon at the sizes that menus, panels and software centres ask the hicolor
+// theme for, in the theme's own folder layout.
+bool writeThemeIcons(const QString& folder) {
+    bool written = true;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString sizeFolder = QString("icons/hicolor/%1x%1/apps").arg(size);
+        QDir(folder).mkpath(sizeFolder);
+        written &= writePicture(folder, sizeFolder + "/vorlent", size, 32, programIcon);
+    }
+    QDir(folder).mkpath("icons/hicolor/scalable/apps");
+    written &=
+        writeScalablePicture(folder + "/icons/hicolor/scalable/apps/vorlent.svg", 32, programIcon);
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -246,5 +290,6 @@ int main(int argc, char** argv) {
     written &= writePicture(folder, "DRIVENETWORK", 16, 16, networkDrive);
     written &= writePicture(folder, "DRIVEOPTICAL", 16, 16, opticalDrive);
     written &= writePicture(folder, "DRIVEMEMORY", 16, 16, memoryDrive);
+    written &= writeThemeIcons(folder);
     return written ? 0 : 1;
 }
