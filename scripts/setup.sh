@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running, testing and benchmarking Vorlent needs.
+# Installs every Debian package that building, running, testing, benchmarking and packaging
+# Vorlent needs.
 # Packages already present are left alone, so a second run costs almost nothing.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git locales
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev qt6-svg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
   xvfb xauth x11-utils x11-apps xdotool
   fonts-liberation fonts-dejavu-core
   ncdu gdu
+  dpkg-dev file desktop-file-utils appstream lintian man-db
 )
 
 missing=()
