@@ -46,8 +46,9 @@ for file in "${installed[@]}"; do
 done
 check "the installed program can be run" test -x "$prefix/bin/vorlent"
 for size in "${icon_sizes[@]}"; do
+    icon=$prefix/share/icons/hicolor/${size}x$size/apps/vorlent.png
     check "the ${size}x$size icon is $size pixels square" \
-        grep -q "PNG image data, $size x $size," <(file -b "$prefix/share/icons/hicolor/${size}x$size/apps/vorlent.png")
+        grep -q "PNG image data, $size x $size," <(file -b "$icon")
 done
 check "the scalable icon is an SVG picture" \
     grep -q "SVG" <(file -b "$prefix/share/icons/hicolor/scalable/apps/vorlent.svg")
@@ -69,11 +70,13 @@ check "the software-centre entry shows a screenshot" \
 
 # What man itself reports while it formats the page (bad requests, lines it cannot set).
 manual_warnings() {
-    LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$1" 2>&1 >/dev/null
+    LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$1" \
+        2>&1 >/dev/null
 }
 check "the manual page formats without warnings" test -z "$(manual_warnings "$prefix/$manual")"
 for option in --report --folders --top20 --help --version; do
-    check "the manual page describes $option" grep -qF -- "${option//-/\\-}" <(zcat "$prefix/$manual")
+    check "the manual page describes $option" \
+        grep -qF -- "${option//-/\\-}" <(zcat "$prefix/$manual")
 done
 
 contents=$(dpkg-deb -c "$package")
@@ -83,10 +86,12 @@ for file in usr/bin/vorlent "usr/$desktop_entry" usr/share/icons/hicolor/48x48/a
 done
 field() { dpkg-deb -f "$package" "$1"; }
 check "the package is filed under utils" test "$(field Section)" = utils
-check "the package names its maintainer" grep -qE '^.+ <[^@ ]+@[^@ ]+\.[^@ ]+>$' <<<"$(field Maintainer)"
+check "the package names its maintainer" \
+    grep -qE '^.+ <[^@ ]+@[^@ ]+\.[^@ ]+>$' <<<"$(field Maintainer)"
 check "the package depends on the Qt libraries the program links" \
     grep -q "libqt6widgets6" <<<"$(field Depends)"
-check "the package describes the program beyond its summary" test "$(field Description | wc -l)" -gt 2
+check "the package describes the program beyond its summary" \
+    test "$(field Description | wc -l)" -gt 2
 check "lintian finds no error in the package" lintian --fail-on error "$package"
 
 echo "install and package: $passed passed, $failed failed"
