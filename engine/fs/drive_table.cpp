@@ -122,6 +122,14 @@ std::string labelOf(const std::string& device,
     return {};
 }
 
+// One name of a path text, between its "\" separators. The text maps to a native path that
+// must stay on its drive: "." and ".." would climb, a "/" would be a separator of its own, a
+// zero byte would cut the path short, and no listing ever gives an empty name.
+bool isNameInPathText(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 }  // namespace
 
 DriveTable DriveTable::fromMountTable(const std::string& mountsFile,
@@ -192,16 +200,25 @@ std::optional<std::string> DriveTable::nativePath(std::string_view pathText) con
     std::string_view rest = pathText.substr(2);
     if (rest.starts_with('\\'))
         rest.remove_prefix(1);
-    if (rest.ends_with('\\'))
-        rest.remove_suffix(1);
     std::string path = drive->mountPoint;
     if (rest.empty())
         return path;
+    if (rest.ends_with('\\'))
+        rest.remove_suffix(1);
     if (!path.ends_with('/'))
         path += '/';
-    for (char c : rest)
-        path += c == '\\' ? '/' : c;
-    return path;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = std::min(rest.find('\\', start), rest.size());
+        const std::string_view name = rest.substr(start, end - start);
+        if (!isNameInPathText(name))
+            return std::nullopt;
+        path += name;
+        if (end == rest.size())
+            return path;
+        path += '/';
+        start = end + 1;
+    }
 }
 
 }  // namespace vorlent

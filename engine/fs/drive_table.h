@@ -13,8 +13,8 @@ namespace vorlent {
 enum class DriveKind { Fixed, Removable, Network, Optical, Memory };
 
 struct Drive {
-    char letter = 'c';       // lower case
-    std::string mountPoint;  // native path of the volume's root directory
+    char letter = 'c';           // lower case
+    std::string mountPoint;      // native path of the volume's root directory
     std::string fileSystemType;  // as the mount table gives it ("ext4", "vfat", "tmpfs")
     std::string label;           // volume label where known, else empty
     DriveKind kind = DriveKind::Fixed;
@@ -38,8 +38,12 @@ public:
     // nothing when no lettered volume holds it.
     std::optional<char> driveOf(const std::string& nativePath) const;
 
-    // The native path of a path text such as "c:\a\b", "C:\" or "c:" (either letter case);
-    // nothing when the letter names no volume. Each "\" separates two names.
+    // The native path of a path text such as "c:\a\b", "C:\" or "c:" (either letter case),
+    // always on the letter's drive: each "\" separates two names, one "\" may end the text.
+    // Nothing when the letter names no volume, or when a name is empty, "." or "..", or holds
+    // a "/" or a zero byte. Only a root text is meant to come back here: a scanned file is
+    // reached again by its listed names, opened below its parent, since a Linux name may
+    // itself hold "\".
     std::optional<std::string> nativePath(std::string_view pathText) const;
 
 private:

@@ -129,20 +129,25 @@ TEST(DriveTable, TheMachinesRootIsC) {
     }
 }
 
-TEST(DriveTable, PathsAndTheirDrives) {
+// Four drives; one letter added in upper case, one mount point with a trailing "/".
+DriveTable fixtureDrives() {
     DriveTable table;
     table.add({'c', "/", "ext4", "", DriveKind::Fixed});
     table.add({'D', "/home", "ext4", "", DriveKind::Fixed});
     table.add({'e', "/mnt/my disk", "vfat", "", DriveKind::Removable});
     table.add({'t', "/tmp/fixture/", "tmpfs", "", DriveKind::Memory});
-    ASSERT_NE(table.find('d'), nullptr);
-    EXPECT_EQ(table.find('d')->letter, 'd');
+    return table;
+}
 
+TEST(DriveTable, PathTextsAndTheirNativePaths) {
+    const DriveTable table = fixtureDrives();
     const std::pair<const char*, std::optional<std::string>> paths[] = {
         {"c:\\a\\b", "/a/b"},
         {"C:\\a\\b", "/a/b"},
         {"c:\\", "/"},
+        {"C:\\", "/"},
         {"c:", "/"},
+        {"C:", "/"},
         {"d:\\x", "/home/x"},
         {"D:\\", "/home"},
         {"d:", "/home"},
@@ -150,13 +155,50 @@ TEST(DriveTable, PathsAndTheirDrives) {
         {"e:\\photos\\2024", "/mnt/my disk/photos/2024"},
         {"t:\\x", "/tmp/fixture/x"},
         {"t:", "/tmp/fixture/"},
+        {"c:a", "/a"},
+        {"d:\\name with \xff bytes.txt", "/home/name with \xff bytes.txt"},
+        {"d:\\...\\..a\\a..", "/home/.../..a/a.."},  // names, not steps
+        {"d:\\.hidden", "/home/.hidden"},
+        // Texts that would leave the drive or name nothing a listing gives.
+        {"d:\\..", std::nullopt},
+        {"d:\\..\\..\\etc", std::nullopt},
+        {"D:\\a\\..\\..\\etc", std::nullopt},
+        {"d:\\a\\..", std::nullopt},
+        {"d:\\a\\..\\", std::nullopt},
+        {"d:..", std::nullopt},
+        {"d:\\.", std::nullopt},
+        {"d:\\a\\.\\b", std::nullopt},
+        {"t:\\.\\", std::nullopt},
+        {"d:\\a\\\\b", std::nullopt},
+        {"d:\\\\a", std::nullopt},
+        {"d:\\\\", std::nullopt},
+        {"d:\\a\\\\", std::nullopt},
+        {"d:\\../../etc", std::nullopt},
+        {"d:\\a/b", std::nullopt},
+        {"d:\\/etc", std::nullopt},
+        // No drive: an unknown letter, no letter, no colon.
         {"q:\\", std::nullopt},
+        {"Q:\\a", std::nullopt},
+        {"1:\\a", std::nullopt},
+        {":\\a", std::nullopt},
         {"", std::nullopt},
         {"c", std::nullopt},
         {"\\a", std::nullopt},
+        {"\\\\server\\share", std::nullopt},
+        {"/home", std::nullopt},
     };
     for (const auto& [text, native] : paths)
         EXPECT_EQ(table.nativePath(text), native) << text;
+    // A zero byte would end the native path early: "/home/..\0" opens as "/home/..".
+    using namespace std::string_view_literals;
+    EXPECT_EQ(table.nativePath("d:\\..\0x"sv), std::nullopt);
+    EXPECT_EQ(table.nativePath("d:\\a\0"sv), std::nullopt);
+}
+
+TEST(DriveTable, PathsAndTheirDrives) {
+    DriveTable table = fixtureDrives();
+    ASSERT_NE(table.find('d'), nullptr);
+    EXPECT_EQ(table.find('d')->letter, 'd');
 
     const std::pair<const char*, std::optional<char>> drives[] = {
         {"/", 'c'},
