@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev qt6-svg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
+  clang libclang-rt-dev
   xvfb xauth x11-utils x11-apps xdotool
   fonts-liberation fonts-dejavu-core
   ncdu gdu
