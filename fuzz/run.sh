@@ -10,7 +10,7 @@ build_dir=build-fuzz
 
 bash scripts/setup.sh
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DVORLENT_WITH_FUZZ=ON -DVORLENT_WITH_GUI=OFF \
+  -DCMAKE_CXX_COMPILER=clang++ -DVORLENT_WERROR=ON -DVORLENT_WITH_FUZZ=ON -DVORLENT_WITH_GUI=OFF \
   -DVORLENT_WITH_TESTS=OFF -DVORLENT_WITH_BENCH=OFF >/dev/null
 ninja -C "$build_dir" fuzz_targets
 
