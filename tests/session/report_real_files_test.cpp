@@ -1,0 +1,286 @@
+// The report written to real files: the end-of-file cut on disk, and each failure that a real
+// file system gives (a missing folder, a folder without write permission, a full volume, a
+// name that is a folder) with its message and what was written before it.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "session/linux_report_files.h"
+#include "session/report_writer.h"
+
+namespace vorlent {
+namespace {
+
+// A folder under /tmp, removed with everything in it; optionally a memory volume of that
+// many bytes mounted on it (root only).
+class TempFolder {
+public:
+    explicit TempFolder(std::optional<std::size_t> volumeBytes = std::nullopt) {
+        char pattern[] = "/tmp/vorlent-report-XXXXXX";
+        root_ = mkdtemp(pattern);
+        if (volumeBytes) {
+            const std::string options = "size=" + std::to_string(*volumeBytes) + ",mode=755";
+            mounted_ = mount("tmpfs", root_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        }
+        chmod(root_.c_str(), 0755);
+    }
+    ~TempFolder() {
+        if (mounted_)
+            umount2(root_.c_str(), MNT_DETACH);
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root_, ignored))
+            chmod(entry.path().c_str(), 0755);
+        std::filesystem::remove_all(root_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    bool mounted() const { return mounted_; }
+    std::string path(const std::string& relative) const { return root_ + "/" + relative; }
+
+private:
+    std::string root_;
+    bool mounted_ = false;
+};
+
+std::optional<std::string> contentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::unique_ptr<FolderNode> node(std::string caption) {
+    auto made = std::make_unique<FolderNode>();
+    made->text = std::move(caption);
+    return made;
+}
+
+// A drive with that many folders below its root: large enough to outgrow a small volume.
+std::unique_ptr<FolderNode> wideTree(int folders, std::string& lines) {
+    auto root = node("C:\\ - 1.0 gb");
+    lines = "C:\\ - 1.0 gb\r\n";
+    for (int i = 0; i < folders; ++i) {
+        const std::string caption = "folder number " + std::to_string(i) + " - 10.0 kb";
+        root->addChild(node(caption));
+        lines += "\t" + caption + "\r\n";
+    }
+    return root;
+}
+
+const std::vector<TopTenRow> kRows = {{"COMMAND.COM", "1.2 mb", "C:\\DOS"}};
+const std::string kTopTwentyLines =
+    "Top 20 - Largest Files on c:\r\n\r\n      1.2 mb - C:\\DOS\\COMMAND.COM\r\n";
+const std::string kTreeLines = "C:\\ - 1.2 mb\r\n";
+
+// The message of the report, or "" when it was written.
+std::string report(const std::string& fileName, ReportSections sections, const FolderNode* root) {
+    LinuxReportFiles files;
+    const std::optional<ReportError> error =
+        writeReport(files, fileName, sections, {root, kRows, 'c'});
+    return error ? error->message : std::string();
+}
+
+// Runs the report in a child process that acts as the ordinary user nobody when the tests
+// run as root (root may write anywhere); the report's message comes back through a pipe.
+// Nothing when no ordinary user can be had.
+std::optional<std::string> reportAsOrdinaryUser(const std::function<std::string()>& write) {
+    int channel[2];
+    if (pipe(channel) != 0)
+        return std::nullopt;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(77);
+        const std::string message = write();
+        const ssize_t written = ::write(channel[1], message.data(), message.size());
+        _exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string message;
+    char buffer[256];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<std::size_t>(got));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return message;
+}
+
+const ReportSections kFolders{true, false};
+const ReportSections kTopTwenty{false, true};
+const ReportSections kBoth{true, true};
+
+TEST(ReportRealFiles, ReplacesAppendsAndCutsOnDisk) {
+    TempFolder folder;
+    const std::string file = folder.path("report.txt");
+    const auto tree = node("C:\\ - 1.2 mb");
+
+    writeFile(file, std::string(4000, 'o'));
+    EXPECT_EQ(report(file, kFolders, tree.get()), "");
+    EXPECT_EQ(contentOf(file), kTreeLines);
+
+    std::string old(1000, 'o');
+    old[900] = '\x1a';
+    old[950] = '\x1a';
+    old[100] = '\x1a';
+    writeFile(file, old);
+    EXPECT_EQ(report(file, kTopTwenty, nullptr), "");
+    EXPECT_EQ(contentOf(file), old.substr(0, 900) + "\r\n" + kTopTwentyLines);
+
+    EXPECT_EQ(report(file, kBoth, tree.get()), "");
+    EXPECT_EQ(contentOf(file), kTreeLines + "\r\n" + kTopTwentyLines);
+}
+
+struct RealFailure {
+    const char* name;
+    ReportSections sections;
+    std::string message;  // "{}" stands for the file's name
+};
+
+class ReportMissingFolder : public testing::TestWithParam<RealFailure> {};
+
+TEST_P(ReportMissingFolder, NamesTheFailure) {
+    TempFolder folder;
+    const std::string file = folder.path("missing/report.txt");
+    const auto tree = node("C:\\ - 1.2 mb");
+    std::string expected = GetParam().message;
+    if (const auto at = expected.find("{}"); at != std::string::npos)
+        expected.replace(at, 2, file);
+    EXPECT_EQ(report(file, GetParam().sections, tree.get()), expected);
+    EXPECT_FALSE(std::filesystem::exists(folder.path("missing")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, ReportMissingFolder,
+    testing::Values(RealFailure{"FolderTree", kFolders, "Cannot create file {}"},
+                    RealFailure{"Both", kBoth, "Cannot create file {}"},
+                    RealFailure{"TopTwenty", kTopTwenty, "File not found"}),
+    [](const testing::TestParamInfo<RealFailure>& info) { return std::string(info.param.name); });
+
+class ReportNameOfAFolder : public testing::TestWithParam<RealFailure> {};
+
+TEST_P(ReportNameOfAFolder, NamesTheFailureAndLeavesTheFolder) {
+    TempFolder folder;
+    const std::string file = folder.path("taken");
+    ASSERT_EQ(mkdir(file.c_str(), 0755), 0);
+    writeFile(folder.path("taken/inside.txt"), "kept");
+    const auto tree = node("C:\\ - 1.2 mb");
+    std::string expected = GetParam().message;
+    if (const auto at = expected.find("{}"); at != std::string::npos)
+        expected.replace(at, 2, file);
+    EXPECT_EQ(report(file, GetParam().sections, tree.get()), expected);
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+    EXPECT_EQ(contentOf(folder.path("taken/inside.txt")), "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, ReportNameOfAFolder,
+    testing::Values(RealFailure{"FolderTree", kFolders, "Cannot create file {}"},
+                    RealFailure{"TopTwenty", kTopTwenty, "Invalid filename"}),
+    [](const testing::TestParamInfo<RealFailure>& info) { return std::string(info.param.name); });
+
+TEST(ReportRealFiles, AFolderWithoutWritePermission) {
+    TempFolder folder;
+    const std::string locked = folder.path("locked");
+    ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+    writeFile(locked + "/old.txt", "old\r\n");
+    chmod((locked + "/old.txt").c_str(), 0444);
+    writeFile(locked + "/open.txt", "open\r\n");
+    chmod((locked + "/open.txt").c_str(), 0666);
+    chmod(locked.c_str(), 0555);
+    const auto tree = node("C:\\ - 1.2 mb");
+
+    struct Case {
+        std::string file;
+        ReportSections sections;
+        std::string message;
+        std::optional<std::string> kept;
+    };
+    const std::vector<Case> cases = {
+        {locked + "/new.txt", kFolders, "Cannot create file " + locked + "/new.txt", {}},
+        {locked + "/new.txt", kBoth, "Cannot create file " + locked + "/new.txt", {}},
+        {locked + "/new.txt", kTopTwenty, "File access denied", {}},
+        {locked + "/old.txt", kFolders, "Cannot create file " + locked + "/old.txt", "old\r\n"},
+        {locked + "/old.txt", kTopTwenty, "File access denied", "old\r\n"},
+        // A file that may be written is added to, whatever its folder allows.
+        {locked + "/open.txt", kTopTwenty, "", "open\r\n\r\n" + kTopTwentyLines},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> message =
+            reportAsOrdinaryUser([&] { return report(c.file, c.sections, tree.get()); });
+        if (!message)
+            GTEST_SKIP() << "cannot act as an ordinary user";
+        EXPECT_EQ(*message, c.message) << c.file;
+        EXPECT_EQ(contentOf(c.file), c.kept) << c.file;
+    }
+}
+
+// A volume of 64 kb: the folder tree of a wide drive outgrows it.
+constexpr std::size_t kVolumeBytes = 64 * 1024;
+
+TEST(ReportRealFiles, AFullVolumeKeepsWhatFitted) {
+    TempFolder volume(kVolumeBytes);
+    if (!volume.mounted())
+        GTEST_SKIP() << "cannot mount a memory volume";
+    std::string lines;
+    const auto tree = wideTree(5000, lines);
+    ASSERT_GT(lines.size(), 2 * kVolumeBytes);
+    const std::string file = volume.path("report.txt");
+
+    EXPECT_EQ(report(file, kBoth, tree.get()), "Stream write error");
+    const std::optional<std::string> kept = contentOf(file);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_GT(kept->size(), 0u);
+    EXPECT_LE(kept->size(), kVolumeBytes);
+    EXPECT_EQ(*kept, lines.substr(0, kept->size()));
+}
+
+TEST(ReportRealFiles, TheTopTwentyOnAFullVolume) {
+    TempFolder volume(kVolumeBytes);
+    if (!volume.mounted())
+        GTEST_SKIP() << "cannot mount a memory volume";
+    // Whole pages: any byte more needs a page the volume no longer has.
+    const std::string old(4096, 'o');
+    writeFile(volume.path("old.txt"), old);
+    {
+        const int filler = open(volume.path("filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(filler, 0);
+        const std::string block(4096, 'f');
+        while (write(filler, block.data(), block.size()) > 0) {
+        }
+        close(filler);
+    }
+
+    EXPECT_EQ(report(volume.path("old.txt"), kTopTwenty, nullptr), "Disk full");
+    EXPECT_EQ(contentOf(volume.path("old.txt")), old);
+    EXPECT_EQ(report(volume.path("new.txt"), kTopTwenty, nullptr), "Disk full");
+    EXPECT_EQ(contentOf(volume.path("new.txt")), "");
+}
+
+}  // namespace
+}  // namespace vorlent
