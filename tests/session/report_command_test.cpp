@@ -1,0 +1,251 @@
+// The command line, run in the test's process on a fixture drive of real folders: the report
+// it writes byte for byte, for every way of naming the drive or a directory, and the exit
+// code and message of every misuse and failure.
+
+#include "session/report_command.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/fs/linux_file_system.h"
+#include "tests/session/memory_report_files.h"
+
+namespace vorlent {
+namespace {
+
+// Drive d is the folder "volume" of a temporary folder, holding docs (with letters below
+// it), photos and a file of its own.
+class CommandFixture : public testing::Test {
+protected:
+    CommandFixture() {
+        char pattern[] = "/tmp/vorlent-command-XXXXXX";
+        top_ = mkdtemp(pattern);
+        volume_ = top_ + "/volume";
+        std::filesystem::create_directories(volume_ + "/docs/letters");
+        std::filesystem::create_directories(volume_ + "/photos");
+        file("docs/report.txt", 3000);
+        file("docs/letters/readme.txt", 700);
+        file("photos/holiday.jpg", 90000);
+        file("readme.txt", 6);
+        drives_.add(Drive{'d', volume_, "ext4", "", DriveKind::Fixed});
+    }
+    ~CommandFixture() override {
+        for (const std::string& mounted : mounts_)
+            umount2(mounted.c_str(), MNT_DETACH);
+        std::error_code ignored;
+        std::filesystem::remove_all(top_, ignored);
+    }
+
+    void file(const std::string& relative, std::size_t size) const {
+        std::ofstream(volume_ + "/" + relative, std::ios::binary) << std::string(size, 'x');
+    }
+
+    struct Outcome {
+        int exitCode;
+        std::string out;
+        std::string err;
+    };
+
+    // Runs the command with those arguments in that current directory (the volume's root
+    // when none), the report files held in memory.
+    Outcome run(std::vector<std::string> arguments, std::string currentDirectory = {},
+                bool progress = false) {
+        char* outBytes = nullptr;
+        char* errBytes = nullptr;
+        std::size_t outSize = 0;
+        std::size_t errSize = 0;
+        FILE* out = open_memstream(&outBytes, &outSize);
+        FILE* err = open_memstream(&errBytes, &errSize);
+        ReportCommandParts parts{
+            fileSystem_, drives_, files,
+            format_,     clock_,  currentDirectory.empty() ? volume_ : currentDirectory,
+            out,         err,     progress};
+        const int exitCode = runReportCommand(arguments, parts);
+        std::fclose(out);
+        std::fclose(err);
+        Outcome outcome{exitCode, std::string(outBytes, outSize), std::string(errBytes, errSize)};
+        std::free(outBytes);
+        std::free(errBytes);
+        return outcome;
+    }
+
+    std::string top_;
+    std::string volume_;
+    std::vector<std::string> mounts_;
+    DriveTable drives_;
+    LinuxFileSystem fileSystem_;
+    ValueFormat format_;
+    SystemClock clock_;
+    MemoryReportFiles files;
+};
+
+const std::string kFile = "/reports/d.txt";
+
+const std::string kDriveLines =
+    "D:\\ - 91.5 kb\r\n"
+    "\tphotos - 87.9 kb\r\n"
+    "\tdocs - 3.6 kb\r\n"
+    "\t\tletters - 700 b\r\n";
+const std::string kDriveTopTwenty =
+    "Top 20 - Largest Files on d:\r\n"
+    "\r\n"
+    "     87.9 kb - D:\\photos\\holiday.jpg\r\n"
+    "      2.9 kb - D:\\docs\\report.txt\r\n"
+    "       700 b - D:\\docs\\letters\\readme.txt\r\n"
+    "         6 b - D:\\readme.txt\r\n";
+
+TEST_F(CommandFixture, EveryNameOfTheDriveWritesTheSameReport) {
+    const std::vector<std::vector<std::string>> ways = {
+        {"--report", kFile, "d"},
+        {"--report", kFile, "D:"},
+        {"--report", kFile, "d:\\"},
+        {"--report=" + kFile, volume_},
+        {"--report", kFile, volume_ + "/"},
+        {"--report", kFile, "--folders", "--top20", volume_ + "/docs/.."},
+        // The drive of the current directory.
+        {"--report", kFile},
+    };
+    for (const auto& arguments : ways) {
+        files.files.clear();
+        const Outcome outcome = run(arguments, volume_ + "/docs/letters");
+        EXPECT_EQ(outcome.exitCode, kCommandWritten) << arguments.back();
+        EXPECT_EQ(outcome.err, "") << arguments.back();
+        EXPECT_EQ(files.files[kFile], kDriveLines + "\r\n" + kDriveTopTwenty) << arguments.back();
+    }
+}
+
+TEST_F(CommandFixture, TheFlagsChooseTheSections) {
+    EXPECT_EQ(run({"--folders", "--report", kFile, "d"}).exitCode, kCommandWritten);
+    EXPECT_EQ(files.files[kFile], kDriveLines);
+
+    files.files[kFile] = "notes\r\n";
+    EXPECT_EQ(run({"--report", kFile, "--top20", "d"}).exitCode, kCommandWritten);
+    EXPECT_EQ(files.files[kFile], "notes\r\n\r\n" + kDriveTopTwenty);
+
+    EXPECT_EQ(run({"--report", kFile, "--top20", "d"}).exitCode, kCommandWritten);
+    EXPECT_EQ(files.files[kFile], "notes\r\n\r\n" + kDriveTopTwenty + "\r\n" + kDriveTopTwenty);
+}
+
+TEST_F(CommandFixture, ADirectoryIsNamedByItsPlaceOnItsVolume) {
+    const std::string expected =
+        "D:\\docs - 3.6 kb\r\n"
+        "\tletters - 700 b\r\n"
+        "\r\n"
+        "Top 20 - Largest Files on d:\r\n"
+        "\r\n"
+        "      2.9 kb - D:\\docs\\report.txt\r\n"
+        "       700 b - D:\\docs\\letters\\readme.txt\r\n";
+    for (const std::string& directory : {volume_ + "/docs", std::string("docs"),
+                                         std::string("./docs/"), volume_ + "/photos/../docs"}) {
+        files.files.clear();
+        EXPECT_EQ(run({"--report", kFile, directory}).exitCode, kCommandWritten) << directory;
+        EXPECT_EQ(files.files[kFile], expected) << directory;
+    }
+
+    EXPECT_EQ(run({"--report", kFile, "--folders", volume_ + "/docs/letters"}).exitCode,
+              kCommandWritten);
+    EXPECT_EQ(files.files[kFile], "D:\\docs\\letters - 700 b\r\n");
+}
+
+TEST_F(CommandFixture, TheWalkOfADirectoryStaysOnItsVolume) {
+    const std::string inner = volume_ + "/docs/mounted";
+    std::filesystem::create_directories(inner);
+    if (mount("tmpfs", inner.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a memory volume";
+    mounts_.push_back(inner);
+    std::ofstream(inner + "/huge.bin", std::ios::binary) << std::string(200000, 'x');
+
+    EXPECT_EQ(run({"--report", kFile, volume_ + "/docs"}).exitCode, kCommandWritten);
+    EXPECT_EQ(files.files[kFile],
+              "D:\\docs - 3.6 kb\r\n"
+              "\tletters - 700 b\r\n"
+              "\tmounted - 0 b\r\n"
+              "\r\n"
+              "Top 20 - Largest Files on d:\r\n"
+              "\r\n"
+              "      2.9 kb - D:\\docs\\report.txt\r\n"
+              "       700 b - D:\\docs\\letters\\readme.txt\r\n");
+}
+
+TEST_F(CommandFixture, MisuseAndFailuresEndWithTheirMessage) {
+    files.folders.insert("/reports/folder");
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string err;
+    };
+    const std::string tryHelp = "Try 'vorlent --help' for more information.\n";
+    const std::vector<Case> cases = {
+        {{"--report", "/reports/folder", "d"},
+         kCommandFailed,
+         "vorlent: Cannot create file /reports/folder.\n"},
+        {{"--report", "/reports/folder", "--top20", "d"},
+         kCommandFailed,
+         "vorlent: Invalid filename.\n"},
+        {{"--report", kFile, "q"}, kCommandMisused, "vorlent: there is no drive q:\n"},
+        {{"--report", kFile, volume_ + "/missing"},
+         kCommandMisused,
+         "vorlent: cannot scan " + volume_ + "/missing: No such file or directory\n"},
+        {{"--report", kFile, volume_ + "/readme.txt"},
+         kCommandMisused,
+         "vorlent: cannot scan " + volume_ + "/readme.txt: Not a directory\n"},
+        {{"d"}, kCommandMisused, "vorlent: --report FILE is missing\n" + tryHelp},
+        {{"--report"}, kCommandMisused, "vorlent: --report needs a file name\n" + tryHelp},
+        {{"--report", kFile, "--tree"},
+         kCommandMisused,
+         "vorlent: unknown option --tree\n" + tryHelp},
+        {{"--report", kFile, "d", "docs"},
+         kCommandMisused,
+         "vorlent: more than one drive or directory: d, docs\n" + tryHelp},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = run(c.arguments);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.err;
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(outcome.out, "");
+    }
+    EXPECT_FALSE(files.files.contains(kFile));
+}
+
+TEST_F(CommandFixture, AFailedReportKeepsWhatWasWritten) {
+    files.freeBytes = kDriveLines.size() + 4;
+    const Outcome outcome = run({"--report", kFile, "d"});
+    EXPECT_EQ(outcome.exitCode, kCommandFailed);
+    EXPECT_EQ(outcome.err, "vorlent: Disk full.\n");
+    EXPECT_EQ(files.files[kFile], kDriveLines + "\r\nTo");
+}
+
+TEST_F(CommandFixture, HelpAndVersion) {
+    for (const char* option : {"--help", "-h"}) {
+        const Outcome help = run({option});
+        EXPECT_EQ(help.exitCode, kCommandWritten);
+        EXPECT_TRUE(help.out.starts_with(
+            "Usage: vorlent --report FILE [--folders] [--top20] [DRIVE-LETTER | DIRECTORY]\n"));
+        EXPECT_EQ(help.err, "");
+    }
+    const Outcome version = run({"--version"});
+    EXPECT_EQ(version.exitCode, kCommandWritten);
+    EXPECT_EQ(version.out, "vorlent 1.0\n");
+    EXPECT_TRUE(files.files.empty());
+}
+
+TEST_F(CommandFixture, ProgressOnlyWhereAsked) {
+    const Outcome quiet = run({"--report", kFile, "d"});
+    EXPECT_EQ(quiet.err, "");
+    const Outcome shown = run({"--report", kFile, "d"}, {}, true);
+    EXPECT_EQ(shown.exitCode, kCommandWritten);
+    // Whatever lines the scan's length allowed, the last step wipes the line.
+    EXPECT_TRUE(shown.err.ends_with("\r\x1b[K")) << shown.err;
+    EXPECT_EQ(files.files[kFile], kDriveLines + "\r\n" + kDriveTopTwenty);
+}
+
+}  // namespace
+}  // namespace vorlent
