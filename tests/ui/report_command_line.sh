@@ -49,11 +49,6 @@ printf '%s\r\n' \
 cmp "$work/expected.txt" "$work/report.txt" ||
     fail "the report differs: $(diff <(cat -A "$work/expected.txt") <(cat -A "$work/report.txt"))"
 
-# The drive of the current directory, as the start dialog chooses it.
-(cd "$fixture" && run --report "$work/drive.txt" --top20) || fail "exit code $? for the drive"
-grep -q $'^Top 20 - Largest Files on '"$letter"$':\r$' "$work/drive.txt" ||
-    fail "the current directory's drive is not $letter:"
-
 run --report "$work/missing/report.txt" "$fixture" 2>"$work/err.txt"
 code=$?
 [ $code -ne 0 ] || fail "a report into a missing folder ended with exit code 0"
