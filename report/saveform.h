@@ -1,17 +1,95 @@
 #pragma once
-// The save-options dialog: which sections of the report to write. It is created hidden when
-// the program starts and lives until the program ends; "Save information" in the main window
-// shows it.
+// The save-options dialog: which sections of the report to write, the folder tree and the
+// Top 20 list, then the file to write them to. It is created hidden when the program starts
+// and lives until the program ends, so the tick marks and the last file name carry over from
+// one use to the next; "Save information" in the main window shows it.
+//
+// The report reads the main window's tree and Top 20 list, which must be complete and
+// unchanging while they are read. The main window therefore withdraws the report whenever
+// they are about to change (a scan is being prepared, the shutdown begins): the dialog hides,
+// "Save information" is disabled and an "Ok" that still arrives writes nothing, until the
+// next scan has published and offers the report again.
 
 #include <QDialog>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "engine/scan_model.h"
+#include "session/report_files.h"
+
+class QCheckBox;
+class QFileDialog;
+class QGroupBox;
+class QPushButton;
 
 namespace vorlent {
+
+namespace toolkit {
+class DriveBox;
+class MessageBoxes;
+class ReportListView;
+}  // namespace toolkit
 
 class Tsaveform : public QDialog {
     Q_OBJECT
 
 public:
-    explicit Tsaveform(QWidget* parent = nullptr);
+    // The report goes to the machine's files, or to those given.
+    explicit Tsaveform(QWidget* parent = nullptr, std::unique_ptr<ReportFiles> files = nullptr);
+    ~Tsaveform() override;
+
+    // What the report reads and where it reports, all of the main window.
+    struct Source {
+        const ScanModel& model;             // the folder tree; the shutdown's flag
+        toolkit::ReportListView& TopTen;    // the Top 20 rows, as listed
+        toolkit::DriveBox& DriveSelection;  // the header's drive letter
+        QPushButton& savebutton;
+        std::function<void(const QString&)> setStatus;
+        toolkit::MessageBoxes& messageBoxes;
+    };
+    // Until the owner goes.
+    void attach(Source source, QObject* owner);
+
+    // The tree or the list is about to change: the dialog hides and the report is refused.
+    void withdrawReport();
+    // A scan has published: the report may be written again, unless the shutdown has begun.
+    void offerReport();
+    bool reportOffered() const { return offered_; }
+
+    // The file name confirmed last; empty before the first.
+    const QString& lastFileName() const { return lastFileName_; }
+
+    // Handlers.
+    void foldertreeClick();
+    void toptwentyClick();
+    void saveClick();
+    void cancelClick();
+
+    QGroupBox* GroupBox1;
+    QCheckBox* foldertree;
+    QCheckBox* toptwenty;
+    QPushButton* save;
+    QPushButton* cancel;
+    QFileDialog* SaveDialog1;
+
+protected:
+    // Escape and the window manager's close request act as "Cancel".
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildLayout();
+    // "Ok" is enabled while at least one section is ticked.
+    void applySectionRule();
+    // The chosen file, or nothing when the user cancelled.
+    bool runSaveDialog(QString& fileName);
+    void writeReportTo(const QString& fileName);
+
+    std::unique_ptr<ReportFiles> files_;
+    std::unique_ptr<Source> source_;
+    bool offered_ = false;
+    QString lastFileName_;
 };
 
 }  // namespace vorlent

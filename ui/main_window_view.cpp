@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "duplicates/duplicates_page.h"
+#include "report/saveform.h"
 #include "report/top_ten_page.h"
 #include "toolkit/drive_box.h"
 #include "toolkit/folder_tree_view.h"
@@ -63,6 +64,11 @@ void MainWindowView::setStatus(const std::string& text) {
 
 void MainWindowView::setEnabled(Control control, bool enabled) {
     guiThread_.post([this, control, enabled] {
+        // "Save information" follows whether the report may read the tree and the list.
+        if (control == Control::savebutton) {
+            enabled ? widgets_.saveform->offerReport() : widgets_.saveform->withdrawReport();
+            return;
+        }
         if (QWidget* widget = controlOf(widgets_, control))
             widget->setEnabled(enabled);
     });
@@ -86,8 +92,11 @@ void MainWindowView::setTimerEnabled(bool enabled) {
 void MainWindowView::beginUpdate(ListControl list) {
     if (list == ListControl::DirTree) {
         // The caller goes on to change or release nodes: it may do so only once the tree
-        // view has let go of every one of them.
-        guiThread_.postAndWait([this] { widgets_.DirTree->beginUpdate(); });
+        // view has let go of every one of them, and the report may no longer read them.
+        guiThread_.postAndWait([this] {
+            widgets_.saveform->withdrawReport();
+            widgets_.DirTree->beginUpdate();
+        });
         return;
     }
     guiThread_.post([this, list] { listOf(widgets_, list)->beginUpdate(); });

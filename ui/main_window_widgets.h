@@ -29,6 +29,7 @@ class ReportListView;
 
 class DuplicatesPage;
 class TopTenPage;
+class Tsaveform;
 
 // The labels whose captions a part sets, each under the Caption that names it.
 class CaptionLabels {
@@ -59,6 +60,8 @@ struct ScanWidgets {
     toolkit::DriveBox* DriveSelection;
     QTabWidget* Pagelister;
     QPushButton* savebutton;
+    // Offers the report while "Save information" is enabled and withdraws it otherwise.
+    Tsaveform* saveform;
     QTimer* Timer1;
     toolkit::FolderTreeView* DirTree;
     toolkit::ReportListView* filelist;

@@ -44,6 +44,10 @@ TVorlentForm::TVorlentForm(const WindowServices& services, QPoint openerTopLeft)
     buildLayout();
     FormCreate(openerTopLeft);
     connectHandlers();
+    services_.saveform.attach(
+        {services_.model, *TopTen, *DriveSelection, *savebutton,
+         [this](const QString& text) { setStatusText(text); }, services_.messageBoxes},
+        this);
     Timer1->start();
     // The window sees every key before the control that has the focus.
     qApp->installEventFilter(this);
@@ -133,6 +137,7 @@ ScanWidgets TVorlentForm::scanWidgets() {
             DriveSelection,
             Pagelister,
             savebutton,
+            &services_.saveform,
             Timer1,
             DirTree,
             filelist,
@@ -182,6 +187,8 @@ void TVorlentForm::Timer1Timer() {
 }
 
 void TVorlentForm::ClosebuttonClick() {
+    // The shutdown's clearing empties the tree and the lists: the report may not read them.
+    services_.saveform.withdrawReport();
     emit closeChosen();
 }
 
