@@ -12,6 +12,7 @@
 #include "session/linux_report_files.h"
 #include "session/report_writer.h"
 #include "toolkit/drive_box.h"
+#include "toolkit/focus_keeping.h"
 #include "toolkit/message_boxes.h"
 #include "toolkit/report_list_view.h"
 #include "toolkit/text.h"
@@ -110,7 +111,7 @@ void Tsaveform::withdrawReport() {
     hide();
     offered_ = false;
     if (source_)
-        source_->savebutton.setEnabled(false);
+        toolkit::setEnabledKeepingFocus(source_->savebutton, false);
 }
 
 void Tsaveform::offerReport() {
@@ -118,7 +119,7 @@ void Tsaveform::offerReport() {
     if (!source_ || source_->model.flags.ShutdownRequested)
         return;
     offered_ = true;
-    source_->savebutton.setEnabled(true);
+    toolkit::setEnabledKeepingFocus(source_->savebutton, true);
 }
 
 void Tsaveform::foldertreeClick() {

@@ -28,6 +28,10 @@ TopTenPage::TopTenPage(QWidget* parent) : QWidget(parent) {
                                         QStringLiteral("Space used by Top 20:"), {33, 13});
     ttsize = toolkit::makeValueLabel(GroupBox5, "ttsize", {149, 13}, {80, 14});
 
+    // The list shows a file's name, the status bar its folder, and only for the row in hand:
+    // the name's tooltip gives the whole path of the file.
+    TopTen->setCellToolTips([this](int row, int column) { return filePathOf(row, column); });
+
     // Every change the list reports for a row counts, whatever its kind.
     connect(TopTen, &toolkit::ReportListView::rowChanged, this, &TopTenPage::TopTenChange);
 }
@@ -41,6 +45,15 @@ void TopTenPage::fill(std::vector<TopTenRow> rows) {
                             std::make_unique<TopTenRowData>(std::move(row.folderPath))});
     }
     TopTen->addRows(std::move(listRows));
+}
+
+QString TopTenPage::filePathOf(int row, int column) const {
+    if (column != 0 || row < 0 || row >= TopTen->rowCount())
+        return {};
+    const auto* folder = dynamic_cast<const TopTenRowData*>(TopTen->rowData(row));
+    if (folder == nullptr)
+        return {};
+    return toolkit::displayText(folder->folderPath + '\\' + TopTen->row(row).caption);
 }
 
 void TopTenPage::TopTenChange(int row) {

@@ -46,6 +46,11 @@ public:
 signals:
     // The status bar's new text.
     void showStatus(const QString& text);
+
+private:
+    // The whole path of the row's file, folder and name, for the name column; empty for the
+    // other column and for a row without a folder.
+    QString filePathOf(int row, int column) const;
 };
 
 }  // namespace vorlent

@@ -1,6 +1,10 @@
 #include "toolkit/drive_box.h"
 
+#include <QAbstractItemView>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <filesystem>
+#include <algorithm>
 #include <system_error>
 
 #include "engine/text.h"
@@ -33,6 +37,55 @@ DriveBox::DriveBox(const DriveTable& drives, const std::string& currentDirectory
     setCurrentIndex(entry);
     shownLetter_ = letter();
     connect(this, &QComboBox::currentIndexChanged, this, &DriveBox::onIndexChanged);
+    connect(this, &QComboBox::currentIndexChanged, this, &DriveBox::updateToolTip);
+    updateToolTip();
+}
+
+int DriveBox::textRoom() const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    // The style draws the text beside the icon, one pixel in from either side.
+    const int icon = option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4;
+    return field.width() - icon - 2;
+}
+
+QString DriveBox::shownText() const {
+    return fontMetrics().elidedText(currentText(), Qt::ElideRight, textRoom());
+}
+
+void DriveBox::updateToolTip() {
+    setToolTip(shownText() == currentText() ? QString() : currentText());
+}
+
+void DriveBox::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    option.currentText = shownText();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+void DriveBox::resizeEvent(QResizeEvent* event) {
+    QComboBox::resizeEvent(event);
+    updateToolTip();
+}
+
+void DriveBox::showPopup() {
+    // The list may be wider than the box, never narrower.
+    QAbstractItemView* list = view();
+    int widest = 0;
+    for (int entry = 0; entry < count(); ++entry)
+        widest = std::max(widest, list->sizeHintForIndex(model()->index(entry, 0)).width());
+    if (count() > maxVisibleItems())
+        widest += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    const int frame =
+        2 * list->frameWidth() + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    list->setMinimumWidth(std::max(width(), widest + frame));
+    QComboBox::showPopup();
 }
 
 QString DriveBox::entryText(const Drive& drive) {

@@ -1,6 +1,8 @@
 #pragma once
 // The drive selection box: one entry per lettered volume ("c:  /" and the volume label where
-// known), an icon by kind of drive, the selected drive as a lower-case letter.
+// known), an icon by kind of drive, the selected drive as a lower-case letter. An entry too
+// long for the closed box is shown cut short with "...", its whole text as the box's tooltip;
+// the drop-down list is as wide as its longest entry needs.
 
 #include <QComboBox>
 #include <string>
@@ -26,6 +28,11 @@ public:
     // really changes. False, and no change, when the box has no such drive.
     bool setLetter(char letter);
 
+    // The selected entry as the closed box shows it: whole, or cut short with "...".
+    QString shownText() const;
+
+    void showPopup() override;
+
     // The text of a drive's entry: "c:  /", then two blanks and the label when there is one.
     static QString entryText(const Drive& drive);
 
@@ -34,7 +41,14 @@ signals:
     // already selected.
     void driveChanged(char letter);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The room the closed box has for the entry's text.
+    int textRoom() const;
+    void updateToolTip();
     void fill(const DriveTable& drives);
     int entryOf(char letter) const;
     void onIndexChanged(int index);

@@ -20,6 +20,10 @@ void FolderTreeModel::setPictures(std::array<QIcon, 3> pictures) {
     rebuildIcons();
 }
 
+void FolderTreeModel::setToolTips(ToolTips toolTips) {
+    toolTips_ = std::move(toolTips);
+}
+
 void FolderTreeModel::rebuildIcons() {
     const QList<int> sizes{16, 32};
     for (std::size_t normal = 0; normal < 3; ++normal) {
@@ -135,16 +139,23 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
             return displayText(node->text);
         case Qt::DecorationRole:
             return pictureFor(*node);
+        case Qt::ToolTipRole:
+            return toolTips_ ? QVariant(toolTips_(*node)) : QVariant();
         default:
             return {};
     }
 }
 
 Qt::ItemFlags FolderTreeModel::flags(const QModelIndex& index) const {
-    if (nodeAt(index) == nullptr) {
+    const FolderNode* node = nodeAt(index);
+    if (node == nullptr) {
         return Qt::NoItemFlags;
     }
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // A folder without subfolders cannot be expanded, not even by "*" (expand all), so it keeps
+    // the closed folder. Nodes gain children only inside an update, after which the model is
+    // reset and asked anew.
+    const Qt::ItemFlags leaf = node->children.empty() ? Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | leaf;
 }
 
 }  // namespace vorlent::toolkit

@@ -9,7 +9,9 @@
 
 #include <QAbstractItemModel>
 #include <QIcon>
+#include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "engine/scan_model.h"
@@ -28,6 +30,11 @@ public:
     // of its imageIndex and, while selected, that of its selectedImageIndex. Set them before
     // the view is shown; rows already drawn change at their next repaint.
     void setPictures(std::array<QIcon, 3> pictures);
+
+    // The tooltip of a node, asked for when the pointer rests on it (only then, so it may take
+    // a moment); an empty text shows none. Asked only while attached.
+    using ToolTips = std::function<QString(const FolderNode& node)>;
+    void setToolTips(ToolTips toolTips);
 
     // Updates nest; the model is detached from the first begin to the last end.
     void beginUpdate();
@@ -58,6 +65,7 @@ private:
     const FolderNode* shownRoot_ = nullptr;
     int updateDepth_ = 0;
     std::array<QIcon, 3> pictures_;
+    ToolTips toolTips_;
     // One icon per pair (normal picture, selected picture), so that the view's selected
     // state picks the selected picture without the model knowing the selection.
     std::array<std::array<QIcon, 3>, 3> icons_;

@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
+#include <algorithm>
 
 namespace vorlent::toolkit {
 
@@ -45,6 +47,10 @@ FolderTreeView::FolderTreeView(const std::unique_ptr<FolderNode>& root, QWidget*
     setUniformRowHeights(true);
     setSelectionMode(SingleSelection);
     setSelectionBehavior(SelectRows);
+    setHorizontalScrollMode(ScrollPerPixel);
+    // The one column is sized here, to the captions on screen, never by measuring every row.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::Fixed);
     setModel(folderModel_);
     QItemSelectionModel* previous = selectionModel();
     setSelectionModel(new AnnouncingSelectionModel(*folderModel_, *this));
@@ -71,6 +77,64 @@ FolderTreeView::FolderTreeView(const std::unique_ptr<FolderNode>& root, QWidget*
             emit nodeCollapsed(node);
         }
     });
+
+    fitColumn_.setSingleShot(true);
+    fitColumn_.setInterval(0);
+    connect(&fitColumn_, &QTimer::timeout, this, &FolderTreeView::fitColumnToShownRows);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fitColumnLater(); });
+    connect(this, &QTreeView::expanded, this, [this] { fitColumnLater(); });
+    connect(this, &QTreeView::collapsed, this, [this] { fitColumnLater(true); });
+    connect(folderModel_, &QAbstractItemModel::modelReset, this, [this] { fitColumnLater(true); });
+    connect(folderModel_, &QAbstractItemModel::dataChanged, this, [this] { fitColumnLater(); });
+    fitColumnLater(true);
+}
+
+QItemSelectionModel::SelectionFlags FolderTreeView::selectionCommand(const QModelIndex& index,
+                                                                     const QEvent* event) const {
+    // The classic tree keeps its selection: a click below or beside the nodes, and a Ctrl+click
+    // or Ctrl+Space on the selected node, leave it where it is.
+    if (!index.isValid()) {
+        return QItemSelectionModel::NoUpdate;
+    }
+    const QItemSelectionModel::SelectionFlags command = QTreeView::selectionCommand(index, event);
+    if (command.testFlag(QItemSelectionModel::Deselect) &&
+        !command.testFlag(QItemSelectionModel::Select)) {
+        return QItemSelectionModel::NoUpdate;
+    }
+    return command;
+}
+
+void FolderTreeView::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    fitColumnLater();
+}
+
+void FolderTreeView::fitColumnLater(bool forget) {
+    if (forget) {
+        widestShown_ = 0;
+    }
+    fitColumn_.start();
+}
+
+void FolderTreeView::fitColumnToShownRows() {
+    const int bottom = viewport()->height();
+    for (QModelIndex row = indexAt(QPoint(0, 0)); row.isValid(); row = indexBelow(row)) {
+        const QRect place = visualRect(row);
+        if (place.top() >= bottom) {
+            break;
+        }
+        // The caption's left edge in the column, past its indent, and what it needs from there.
+        const int left = place.left() - columnViewportPosition(0);
+        widestShown_ = std::max(widestShown_, left + sizeHintForIndex(row).width());
+    }
+    const int width = captionColumnWidth();
+    if (header()->sectionSize(0) != width) {
+        header()->resizeSection(0, width);
+    }
+}
+
+int FolderTreeView::captionColumnWidth() const {
+    return std::max(viewport()->width(), widestShown_);
 }
 
 void FolderTreeView::beginUpdate() {

@@ -1,6 +1,11 @@
 #pragma once
-// The folder tree view: a tree over FolderTreeModel, read-only, single selection.
+// The folder tree view: a tree over FolderTreeModel, read-only, single selection. Once a folder
+// is selected one stays selected: a click beside the nodes leaves the selection where it is.
+// Every caption is shown whole; the column is as wide as the widest caption shown so far, and a
+// horizontal scroll bar appears when that is wider than the view. Only the rows on screen are
+// measured, so a tree of any size costs no more than the rows the user sees.
 
+#include <QTimer>
 #include <QTreeView>
 #include <memory>
 
@@ -31,6 +36,10 @@ public:
     // Selects the node and makes it current; nullptr empties the selection.
     void selectNode(const FolderNode* node);
 
+    // The column's width: the view's width, or the widest caption measured since the rows
+    // shown last shrank (a collapse, a new tree), when that is wider.
+    int captionColumnWidth() const;
+
 signals:
     // Before the selection moves to another node (to is nullptr when it becomes empty).
     void selectionChanging(const vorlent::FolderNode* to);
@@ -41,8 +50,21 @@ signals:
     void nodeExpanded(const vorlent::FolderNode* node);
     void nodeCollapsed(const vorlent::FolderNode* node);
 
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(
+        const QModelIndex& index, const QEvent* event = nullptr) const override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Measures the rows on screen once the events in hand are done, and widens the column to
+    // the widest of them; forget drops what was measured before (rows have gone).
+    void fitColumnLater(bool forget = false);
+    void fitColumnToShownRows();
+
     FolderTreeModel* folderModel_;  // child of this view
+    QTimer fitColumn_;
+    // The widest caption measured on screen since the rows shown last shrank, with its indent.
+    int widestShown_ = 0;
 };
 
 }  // namespace vorlent::toolkit

@@ -2,10 +2,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "toolkit/message_boxes.h"
 #include "toolkit/pictures.h"
@@ -47,7 +50,7 @@ HelpViewer::HelpViewer(MessageBoxes& boxes, QWidget* parent, QString document)
     layout->addWidget(browser_);
 }
 
-bool HelpViewer::showContents(const QString& helpFileName) {
+bool HelpViewer::showContents(const QString& helpFileName, const QWidget* askingWindow) {
     const QString path = localPathOf(document_);
     if (!namesOwnHelpFile(helpFileName) || !QFile::exists(path)) {
         boxes_.showPlainMessage(QStringLiteral("The help file ") + helpFileName +
@@ -60,10 +63,35 @@ bool HelpViewer::showContents(const QString& helpFileName) {
             : QUrl::fromLocalFile(path);
     browser_->setSource(url);
     browser_->verticalScrollBar()->setValue(0);
+    // A viewer already open stays where the user has put it.
+    if (askingWindow != nullptr && !isVisible())
+        centreOn(*askingWindow);
     show();
     raise();
     activateWindow();
     return true;
+}
+
+void HelpViewer::centreOn(const QWidget& askingWindow) {
+    const QWidget& window = *askingWindow.window();
+    QRect place(QPoint(), frameGeometry().size());
+    place.moveCenter(window.frameGeometry().center());
+    if (const QScreen* screen = window.screen()) {
+        const QRect available = screen->availableGeometry();
+        place.moveRight(std::min(place.right(), available.right()));
+        place.moveBottom(std::min(place.bottom(), available.bottom()));
+        place.moveLeft(std::max(place.left(), available.left()));
+        place.moveTop(std::max(place.top(), available.top()));
+    }
+    move(place.topLeft());
+}
+
+void HelpViewer::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 }  // namespace vorlent::toolkit

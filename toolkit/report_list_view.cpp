@@ -2,7 +2,9 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <algorithm>
 #include <set>
 
@@ -192,6 +194,39 @@ void ReportListView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         emit listClicked();
     }
+}
+
+void ReportListView::setCellToolTips(CellToolTips toolTips) {
+    cellToolTips_ = std::move(toolTips);
+}
+
+QString ReportListView::toolTipAt(const QPoint& place) const {
+    const QModelIndex cell = indexAt(place);
+    if (!cell.isValid())
+        return {};
+    if (cellToolTips_) {
+        QString own = cellToolTips_(cell.row(), cell.column());
+        if (!own.isEmpty())
+            return own;
+    }
+    // The text is cut short when it needs more than the cell has; the size asked includes the
+    // margins the cell keeps around its text.
+    const bool cutShort = sizeHintForIndex(cell).width() > visualRect(cell).width();
+    return cutShort ? cell.data(Qt::DisplayRole).toString() : QString();
+}
+
+bool ReportListView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QTreeView::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString text = toolTipAt(help->pos());
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), text, viewport(), visualRect(indexAt(help->pos())));
+    }
+    return true;
 }
 
 // Rows named by a change that comes with a removal may lie beyond the rows left.

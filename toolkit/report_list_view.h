@@ -1,7 +1,8 @@
 #pragma once
 // A report-style list: columns with captions, widths and alignment; rows of a caption and
 // sub-items; single or multi selection; sorting by a comparison callback; a notification per
-// removed row. Read-only. Holds a hundred thousand rows without delay.
+// removed row. Read-only. Holds a hundred thousand rows without delay. A cell whose text is cut
+// short shows its whole text as a tooltip.
 
 #include <QTreeView>
 #include <functional>
@@ -70,6 +71,13 @@ public:
 
     ReportListModel& listModel() { return *listModel_; }
 
+    // A tooltip of the list's own for a cell (row, column); an empty text leaves the cell to
+    // the rule for every list: its whole text when it is cut short, else none.
+    using CellToolTips = std::function<QString(int row, int column)>;
+    void setCellToolTips(CellToolTips toolTips);
+    // The tooltip of the cell at that point of the viewport; empty for none.
+    QString toolTipAt(const QPoint& place) const;
+
 signals:
     void columnClicked(int column, const QString& caption);
     // A row gained or lost the selection or the focus. Rows that lose come first, so the
@@ -83,6 +91,7 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void applyColumns();
@@ -93,6 +102,7 @@ private:
     ReportListModel* listModel_;  // child of this view
     int updateDepth_ = 0;
     bool headerActions_ = true;
+    CellToolTips cellToolTips_;
 };
 
 }  // namespace vorlent::toolkit

@@ -1,8 +1,11 @@
 #include "ui/classic_style.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <QStyleFactory>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionTab>
+#include <QTabBar>
 
 namespace vorlent {
 
@@ -15,6 +18,8 @@ constexpr int kCaptionPadding = 2;
 constexpr int kPageInset = 4;
 // Room beside a tab's caption, as narrow as the classic tabs.
 constexpr int kTabCaptionSpace = 10;
+// A tab's height: the page control's height less its page and the page's bottom inset.
+constexpr int kTabHeight = 24;
 
 QRect captionRect(const QStyleOptionGroupBox& box) {
     if (box.text.isEmpty())
@@ -39,6 +44,17 @@ int ClassicStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
     if (metric == PM_TabBarTabHSpace)
         return kTabCaptionSpace;
     return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+QSize ClassicStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
+                                     const QSize& size, const QWidget* widget) const {
+    QSize base = QProxyStyle::sizeFromContents(type, option, size, widget);
+    const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+    const bool alongTheTop =
+        tab && (tab->shape == QTabBar::RoundedNorth || tab->shape == QTabBar::RoundedSouth);
+    if (type == CT_TabBarTab && alongTheTop)
+        base.setHeight(std::max(base.height(), kTabHeight));
+    return base;
 }
 
 int ClassicStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "toolkit/focus_keeping.h"
 #include "toolkit/list_row.h"
 #include "toolkit/report_list_view.h"
 #include "toolkit/text.h"
@@ -26,7 +27,9 @@ void FileListWindowView::setStatus(ListingNumber listing, const std::string& tex
 }
 
 void FileListWindowView::setPagelisterEnabled(ListingNumber listing, bool enabled) {
-    carryOut(listing, [this, enabled] { widgets_.Pagelister->setEnabled(enabled); });
+    carryOut(listing, [this, enabled] {
+        toolkit::setEnabledKeepingFocus(*widgets_.Pagelister, enabled);
+    });
 }
 
 void FileListWindowView::clearFileList() {

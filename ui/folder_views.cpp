@@ -10,6 +10,7 @@
 #include "toolkit/list_row.h"
 #include "toolkit/report_list_view.h"
 #include "toolkit/text.h"
+#include "ui/folder_readability.h"
 
 namespace vorlent {
 
@@ -27,6 +28,7 @@ SizeTextRow sizeTextRowOf(const toolkit::ListRow& row) {
 FolderViews::FolderViews(FolderWidgets widgets, const WindowServices& services, ScanRun& run)
     : widgets_(std::move(widgets)),
       format_(services.format),
+      fileSystem_(services.fileSystem),
       run_(run),
       view_(widgets_.files),
       listing_(services.model, services.fileSystem, view_, services.format) {
@@ -39,6 +41,8 @@ FolderViews::FolderViews(FolderWidgets widgets, const WindowServices& services, 
     connect(tree, &toolkit::FolderTreeView::selectionChanged, this, &FolderViews::DirTreeChange);
     connect(tree, &toolkit::FolderTreeView::nodeExpanded, this, &FolderViews::DirTreeExpanded);
     connect(tree, &toolkit::FolderTreeView::nodeCollapsed, this, &FolderViews::DirTreeCollapsed);
+    tree->folderModel().setToolTips(
+        [this](const FolderNode& node) { return folderToolTip(node); });
     connect(widgets_.files.filelist, &toolkit::ReportListView::columnClicked, this,
             [this](int column) { filelistColumnClick(column); });
     connect(widgets_.duplist, &toolkit::ReportListView::columnClicked, this,
@@ -71,6 +75,15 @@ void FolderViews::DirTreeExpanded(const FolderNode* node) {
 
 void FolderViews::DirTreeCollapsed(const FolderNode* node) {
     setFolderPicture(node, kClosedFolder);
+}
+
+QString FolderViews::folderToolTip(const FolderNode& node) const {
+    // Only a folder that shows nothing inside can be one that could not be read, so only such
+    // a folder is looked at, and only when the pointer rests on it.
+    if (node.imageIndex >= kDriveNotReady || !node.children.empty() ||
+        node.record.FileCount.get() != 0 || folderCanBeListed(fileSystem_, run_.scanDrive(), node))
+        return {};
+    return QStringLiteral("This folder could not be read; it counts as empty.");
 }
 
 void FolderViews::setFolderPicture(const FolderNode* node, TreeImage picture) {

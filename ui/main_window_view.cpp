@@ -12,6 +12,7 @@
 #include "report/saveform.h"
 #include "report/top_ten_page.h"
 #include "toolkit/drive_box.h"
+#include "toolkit/focus_keeping.h"
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/report_list_view.h"
 #include "toolkit/text.h"
@@ -69,8 +70,9 @@ void MainWindowView::setEnabled(Control control, bool enabled) {
             enabled ? widgets_.saveform->offerReport() : widgets_.saveform->withdrawReport();
             return;
         }
+        // A rescan chosen in the drive box must not leave the focus on "Close".
         if (QWidget* widget = controlOf(widgets_, control))
-            widget->setEnabled(enabled);
+            toolkit::setEnabledKeepingFocus(*widget, enabled);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "ui/opener.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -40,7 +41,8 @@ TOpener::TOpener(const DriveTable& drives, const std::string& currentDirectory,
       openMainWindow_(std::move(openMainWindow)),
       exit_(std::move(exit)) {
     setObjectName(QStringLiteral("Opener"));
-    setWindowTitle(QStringLiteral("Vorlent"));
+    // The task bar shows the program's title for the start dialog.
+    setWindowTitle(QGuiApplication::applicationDisplayName());
     buildLayout(drives, currentDirectory);
     move(centredPlacement(screen()->availableGeometry(), size()));
 }

@@ -161,7 +161,7 @@ void TVorlentForm::Button1Click() {
     services_.settings.helpFile = QLatin1String(kHelpFile);
     if (!helpViewer_)
         helpViewer_ = std::make_unique<toolkit::HelpViewer>(services_.messageBoxes);
-    helpViewer_->showContents(services_.settings.helpFile);
+    helpViewer_->showContents(services_.settings.helpFile, this);
 }
 
 void TVorlentForm::savebuttonClick() {

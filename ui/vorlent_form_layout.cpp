@@ -1,9 +1,11 @@
 // The main window's controls, each at its designed place, caption, alignment and colour.
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -55,6 +57,9 @@ void TVorlentForm::buildLayout() {
     StatusPanel = named(new QStatusBar(this), "StatusPanel");
     StatusPanel->setGeometry(0, 404, kClientWidth, 19);
     StatusPanel->setSizeGripEnabled(false);
+    // The bar lies above the line between the window's halves, which ends where the bar begins.
+    StatusPanel->setAutoFillBackground(true);
+    StatusPanel->raise();
 
     Timer1 = named(new QTimer(this), "Timer1");
     Timer1->setInterval(1000);
@@ -82,6 +87,12 @@ void TVorlentForm::buildTopBand() {
 void TVorlentForm::buildPages() {
     Pagelister = named(new QTabWidget(this), "Pagelister");
     Pagelister->setGeometry(0, 35, 275, 369);
+    // The window's black text holds in every state but one: while the page control is
+    // disabled, its tab captions are drawn disabled.
+    QPalette tabs = Pagelister->tabBar()->palette();
+    tabs.setColor(QPalette::Disabled, QPalette::WindowText,
+                  QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
+    Pagelister->tabBar()->setPalette(tabs);
 
     buildFoldersPage();
     buildFilesPage();

@@ -73,7 +73,7 @@ TEST(WindowLayoutTest, StartDialogAsDesigned) {
     EXPECT_EQ(opener.Label3->palette().color(QPalette::WindowText), QColor(128, 0, 0));
     EXPECT_TRUE(opener.Label1->font().bold());
     EXPECT_EQ(opener.Label1->font().pixelSize(), 19);
-    EXPECT_EQ(opener.font().pixelSize(), 11);
+    EXPECT_EQ(opener.font().pixelSize(), 10);  // the look-alike face for 11 pixels
     // The maroon title lies above the red one.
     const QObjectList& onPanel = opener.Panel2->children();
     EXPECT_GT(onPanel.indexOf(opener.Label3), onPanel.indexOf(opener.Label1));
@@ -99,7 +99,7 @@ TEST(WindowLayoutTest, MainWindowAsDesigned) {
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(form.font().pixelSize(), 11);
+    EXPECT_EQ(form.font().pixelSize(), 10);  // the look-alike face for 11 pixels
 
     expectPlaces(form, {{"Bevel1", {0, 0, 557, 35}},
                         {"Bevel2", {284, -2, 2, 428}},

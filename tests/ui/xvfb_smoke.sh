@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program on a virtual X server: it starts, the start dialog appears, Enter begins a
 # scan of a small fixture volume, the main window appears, "Close" ends the process with exit
-# code 0. Usage: xvfb_smoke.sh PATH_TO_VORLENT OUTPUT_FOLDER (the screenshot goes there).
+# code 0. Usage: xvfb_smoke.sh PATH_TO_VORLENT OUTPUT_FOLDER (the screenshots go there).
 # Exit code 77 (skipped) when no fixture volume can be mounted or a tool is missing.
 set -uo pipefail
 
@@ -83,12 +83,16 @@ is_running() {
 find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 window_shown() { [ -n "$(find_window "$1")" ]; }
 
-if ! wait_for window_shown '^Vorlent$'; then
+# The start dialog carries the program's title, which the task bar shows.
+if ! wait_for window_shown "^Hadrin's Vorlent$"; then
     echo "FAIL: the start dialog did not appear"
     cat "$work/program.log"
     exit 1
 fi
-opener=$(find_window '^Vorlent$')
+opener=$(find_window "^Hadrin's Vorlent$")
+if command -v xwd >/dev/null; then
+    xwd -root -silent >"$output/xvfb_smoke_start_dialog.xwd"
+fi
 xdotool windowfocus --sync "$opener"
 xdotool key Return
 
