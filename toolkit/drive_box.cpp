@@ -3,8 +3,8 @@
 #include <QAbstractItemView>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <system_error>
 
 #include "engine/text.h"

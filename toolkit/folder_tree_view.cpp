@@ -2,8 +2,10 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <vector>
 
 namespace vorlent::toolkit {
 
@@ -68,7 +70,9 @@ FolderTreeView::FolderTreeView(const std::unique_ptr<FolderNode>& root, QWidget*
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit selectionChanged(selectedNode()); });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
-        if (const FolderNode* node = folderModel_->nodeAt(index)) {
+        // A folder without subfolders shows nothing more when "expanded": it stays closed.
+        const FolderNode* node = folderModel_->nodeAt(index);
+        if (node != nullptr && !node->children.empty()) {
             emit nodeExpanded(node);
         }
     });
@@ -102,6 +106,34 @@ QItemSelectionModel::SelectionFlags FolderTreeView::selectionCommand(const QMode
         return QItemSelectionModel::NoUpdate;
     }
     return command;
+}
+
+void FolderTreeView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Asterisk && currentIndex().isValid()) {
+        expandBelow(currentIndex());
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void FolderTreeView::expandBelow(const QModelIndex& top) {
+    // The rows are laid out once, after the last expansion.
+    scheduleDelayedItemsLayout();
+    std::vector<QModelIndex> pending{top};
+    while (!pending.empty()) {
+        const QModelIndex folder = pending.back();
+        pending.pop_back();
+        const FolderNode* node = folderModel_->nodeAt(folder);
+        if (node == nullptr || node->children.empty()) {
+            continue;
+        }
+        expand(folder);
+        const int rows = folderModel_->rowCount(folder);
+        for (int row = 0; row < rows; ++row) {
+            pending.push_back(folderModel_->index(row, 0, folder));
+        }
+    }
 }
 
 void FolderTreeView::resizeEvent(QResizeEvent* event) {

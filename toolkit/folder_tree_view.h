@@ -54,12 +54,15 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(
         const QModelIndex& index, const QEvent* event = nullptr) const override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Measures the rows on screen once the events in hand are done, and widens the column to
     // the widest of them; forget drops what was measured before (rows have gone).
     void fitColumnLater(bool forget = false);
     void fitColumnToShownRows();
+    // "*": expands the node and every folder below it that has subfolders.
+    void expandBelow(const QModelIndex& top);
 
     FolderTreeModel* folderModel_;  // child of this view
     QTimer fitColumn_;

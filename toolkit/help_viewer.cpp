@@ -73,9 +73,10 @@ bool HelpViewer::showContents(const QString& helpFileName, const QWidget* asking
 }
 
 void HelpViewer::centreOn(const QWidget& askingWindow) {
+    // Client area on client area: the frames the desktop adds are alike.
     const QWidget& window = *askingWindow.window();
-    QRect place(QPoint(), frameGeometry().size());
-    place.moveCenter(window.frameGeometry().center());
+    QRect place(QPoint(), size());
+    place.moveCenter(window.geometry().center());
     if (const QScreen* screen = window.screen()) {
         const QRect available = screen->availableGeometry();
         place.moveRight(std::min(place.right(), available.right()));
@@ -83,7 +84,7 @@ void HelpViewer::centreOn(const QWidget& askingWindow) {
         place.moveLeft(std::max(place.left(), available.left()));
         place.moveTop(std::max(place.top(), available.top()));
     }
-    move(place.topLeft());
+    setGeometry(place);
 }
 
 void HelpViewer::keyPressEvent(QKeyEvent* event) {

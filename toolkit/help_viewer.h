@@ -17,8 +17,8 @@ public:
     // The help document compiled into the program.
     static constexpr char kBuiltInDocument[] = "qrc:/help/vorlent.html";
 
-    // A top-level, non-modal window titled "Vorlent Help"; Escape closes it. The document is what the help
-    // file "VORLENT.HLP" names; tests may point it elsewhere.
+    // A top-level, non-modal window titled "Vorlent Help"; Escape closes it. The document is what
+    // the help file "VORLENT.HLP" names; tests may point it elsewhere.
     explicit HelpViewer(MessageBoxes& boxes, QWidget* parent = nullptr,
                         QString document = kBuiltInDocument);
 

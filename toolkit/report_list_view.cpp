@@ -1,8 +1,8 @@
 #include "toolkit/report_list_view.h"
 
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QToolTip>
 #include <algorithm>

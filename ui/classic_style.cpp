@@ -1,11 +1,11 @@
 #include "ui/classic_style.h"
 
 #include <QPainter>
-#include <algorithm>
 #include <QStyleFactory>
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionTab>
 #include <QTabBar>
+#include <algorithm>
 
 namespace vorlent {
 

@@ -27,9 +27,8 @@ void FileListWindowView::setStatus(ListingNumber listing, const std::string& tex
 }
 
 void FileListWindowView::setPagelisterEnabled(ListingNumber listing, bool enabled) {
-    carryOut(listing, [this, enabled] {
-        toolkit::setEnabledKeepingFocus(*widgets_.Pagelister, enabled);
-    });
+    carryOut(listing,
+             [this, enabled] { toolkit::setEnabledKeepingFocus(*widgets_.Pagelister, enabled); });
 }
 
 void FileListWindowView::clearFileList() {

@@ -41,8 +41,7 @@ FolderViews::FolderViews(FolderWidgets widgets, const WindowServices& services, 
     connect(tree, &toolkit::FolderTreeView::selectionChanged, this, &FolderViews::DirTreeChange);
     connect(tree, &toolkit::FolderTreeView::nodeExpanded, this, &FolderViews::DirTreeExpanded);
     connect(tree, &toolkit::FolderTreeView::nodeCollapsed, this, &FolderViews::DirTreeCollapsed);
-    tree->folderModel().setToolTips(
-        [this](const FolderNode& node) { return folderToolTip(node); });
+    tree->folderModel().setToolTips([this](const FolderNode& node) { return folderToolTip(node); });
     connect(widgets_.files.filelist, &toolkit::ReportListView::columnClicked, this,
             [this](int column) { filelistColumnClick(column); });
     connect(widgets_.duplist, &toolkit::ReportListView::columnClicked, this,
