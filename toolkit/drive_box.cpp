@@ -1,9 +1,7 @@
 #include "toolkit/drive_box.h"
 
-#include <QAbstractItemView>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -72,20 +70,6 @@ void DriveBox::paintEvent(QPaintEvent*) {
 void DriveBox::resizeEvent(QResizeEvent* event) {
     QComboBox::resizeEvent(event);
     updateToolTip();
-}
-
-void DriveBox::showPopup() {
-    // The list may be wider than the box, never narrower.
-    QAbstractItemView* list = view();
-    int widest = 0;
-    for (int entry = 0; entry < count(); ++entry)
-        widest = std::max(widest, list->sizeHintForIndex(model()->index(entry, 0)).width());
-    if (count() > maxVisibleItems())
-        widest += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
-    const int frame =
-        2 * list->frameWidth() + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    list->setMinimumWidth(std::max(width(), widest + frame));
-    QComboBox::showPopup();
 }
 
 QString DriveBox::entryText(const Drive& drive) {

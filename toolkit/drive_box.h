@@ -2,7 +2,7 @@
 // The drive selection box: one entry per lettered volume ("c:  /" and the volume label where
 // known), an icon by kind of drive, the selected drive as a lower-case letter. An entry too
 // long for the closed box is shown cut short with "...", its whole text as the box's tooltip;
-// the drop-down list is as wide as its longest entry needs.
+// the drop-down list is as wide as its longest entry needs (Qt's own rule).
 
 #include <QComboBox>
 #include <string>
@@ -30,8 +30,6 @@ public:
 
     // The selected entry as the closed box shows it: whole, or cut short with "...".
     QString shownText() const;
-
-    void showPopup() override;
 
     // The text of a drive's entry: "c:  /", then two blanks and the label when there is one.
     static QString entryText(const Drive& drive);

@@ -143,8 +143,8 @@ TEST_F(CloseLook, TheFocusNeverPassesToAButtonDuringARescanAndComesBackAfter) {
         EXPECT_EQ(form.focusWidget(), &form) << c.how;
         QTest::keyClick(form.focusWidget(), Qt::Key_Space);
         QTest::keyClick(form.focusWidget(), Qt::Key_Return);
-        EXPECT_TRUE(bench.exitCodes.empty()) << c.how;
-        EXPECT_FALSE(bench.app->model().flags.ShutdownRequested) << c.how;
+        ASSERT_TRUE(bench.exitCodes.empty()) << c.how;
+        ASSERT_FALSE(bench.app->model().flags.ShutdownRequested) << c.how;
 
         bench.holdWalkAt("");
         bench.gate.release();
@@ -198,11 +198,13 @@ TEST_F(CloseLook, TheStatusBarLiesAboveTheDividingLine) {
     EXPECT_EQ(shown.pixel(284, 380), line.rgb());
     // ...and the bar's text is not cut by it: no pixel of the bar in those two columns is the
     // line's colour, from the bar's top to its bottom.
+    int lineInBar = 0;
     for (int y = form.StatusPanel->geometry().top(); y <= form.StatusPanel->geometry().bottom();
          ++y) {
         for (int x : {284, 285})
-            EXPECT_NE(shown.pixel(x, y), line.rgb()) << x << ", " << y;
+            lineInBar += shown.pixel(x, y) == line.rgb() ? 1 : 0;
     }
+    EXPECT_EQ(lineInBar, 0);
 }
 
 // A caption and the width its control was designed with.
