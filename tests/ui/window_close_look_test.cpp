@@ -111,26 +111,33 @@ TEST_F(CloseLook, AClickBelowTheNodesKeepsTheSelectionSoListAndFiguresAgree) {
     EXPECT_EQ(form.fifilespace->text(), "700 b");
 }
 
-TEST_F(CloseLook, TheFocusNeverPassesToAButtonDuringARescanAndComesBackAfter) {
-    TVorlentForm& form = scanned('c');
+TEST(CloseLookFocus, TheFocusNeverPassesToAButtonDuringARescanAndComesBackAfter) {
     struct Case {
         const char* how;
-        QWidget* focused;  // where the focus is when the rescan is asked for
-        std::function<void()> rescan;
+        // Where the focus is when the rescan is asked for.
+        QWidget* (*focused)(TVorlentForm& form);
+        void (*rescan)(TVorlentForm& form);
     };
     const Case cases[] = {
-        {"the keyboard in the drive box", form.DriveSelection,
-         [&form] { QTest::keyClick(form.DriveSelection, Qt::Key_Down); }},
-        {"a choice in the drive box", form.DriveSelection,
-         [&form] { form.DriveSelection->setCurrentIndex(0); }},
-        {"F5 in the folder tree", form.DirTree,
-         [&form] { QTest::keyClick(form.DirTree, Qt::Key_F5); }},
+        {"the keyboard in the drive box",
+         [](TVorlentForm& form) -> QWidget* { return form.DriveSelection; },
+         [](TVorlentForm& form) { QTest::keyClick(form.DriveSelection, Qt::Key_Down); }},
+        {"a choice in the drive box",
+         [](TVorlentForm& form) -> QWidget* { return form.DriveSelection; },
+         [](TVorlentForm& form) { form.DriveSelection->setCurrentIndex(1); }},
+        {"F5 in the folder tree", [](TVorlentForm& form) -> QWidget* { return form.DirTree; },
+         [](TVorlentForm& form) { QTest::keyClick(form.DirTree, Qt::Key_F5); }},
     };
     for (const Case& c : cases) {
-        c.focused->setFocus();
-        ASSERT_EQ(form.focusWidget(), c.focused) << c.how;
-        bench.holdWalkAt(form.DriveSelection->letter() == 'c' ? "/d" : "/c");
-        c.rescan();
+        WindowBench bench;
+        TVorlentForm& form = bench.begin('c');
+        ASSERT_TRUE(bench.waitForScanEnd()) << c.how;
+        QWidget* focused = c.focused(form);
+        focused->setFocus();
+        ASSERT_EQ(form.focusWidget(), focused) << c.how;
+        // The rescan (of d, or of c again for F5) waits at its drive's root.
+        bench.holdWalkAt(focused == form.DirTree ? "/c" : "/d");
+        c.rescan(form);
         ASSERT_TRUE(bench.gate.waitForArrival()) << c.how;
         processEventsUntil([&form] {
             return !form.DriveSelection->isEnabled() && !form.Pagelister->isEnabled() &&
@@ -146,10 +153,9 @@ TEST_F(CloseLook, TheFocusNeverPassesToAButtonDuringARescanAndComesBackAfter) {
         ASSERT_TRUE(bench.exitCodes.empty()) << c.how;
         ASSERT_FALSE(bench.app->model().flags.ShutdownRequested) << c.how;
 
-        bench.holdWalkAt("");
         bench.gate.release();
         ASSERT_TRUE(bench.waitForScanEnd()) << c.how;
-        EXPECT_EQ(form.focusWidget(), c.focused) << c.how;
+        EXPECT_EQ(form.focusWidget(), focused) << c.how;
     }
 }
 
