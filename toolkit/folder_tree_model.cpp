@@ -147,15 +147,10 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
 }
 
 Qt::ItemFlags FolderTreeModel::flags(const QModelIndex& index) const {
-    const FolderNode* node = nodeAt(index);
-    if (node == nullptr) {
+    if (nodeAt(index) == nullptr) {
         return Qt::NoItemFlags;
     }
-    // A folder without subfolders cannot be expanded, not even by "*" (expand all), so it keeps
-    // the closed folder. Nodes gain children only inside an update, after which the model is
-    // reset and asked anew.
-    const Qt::ItemFlags leaf = node->children.empty() ? Qt::ItemNeverHasChildren : Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | leaf;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
 }  // namespace vorlent::toolkit

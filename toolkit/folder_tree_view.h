@@ -36,10 +36,6 @@ public:
     // Selects the node and makes it current; nullptr empties the selection.
     void selectNode(const FolderNode* node);
 
-    // The column's width: the view's width, or the widest caption measured since the rows
-    // shown last shrank (a collapse, a new tree), when that is wider.
-    int captionColumnWidth() const;
-
 signals:
     // Before the selection moves to another node (to is nullptr when it becomes empty).
     void selectionChanging(const vorlent::FolderNode* to);
@@ -61,6 +57,9 @@ private:
     // the widest of them; forget drops what was measured before (rows have gone).
     void fitColumnLater(bool forget = false);
     void fitColumnToShownRows();
+    // The view's width, or the widest caption measured since the rows shown last shrank (a
+    // collapse, a new tree), when that is wider.
+    int captionColumnWidth() const;
     // "*": expands the node and every folder below it that has subfolders.
     void expandBelow(const QModelIndex& top);
 
