@@ -145,7 +145,10 @@ void FolderTreeView::fitColumnLater(bool forget) {
     if (forget) {
         widestShown_ = 0;
     }
-    fitColumn_.start();
+    // "*" on a large tree asks once per folder; one measuring afterwards is enough.
+    if (!fitColumn_.isActive()) {
+        fitColumn_.start();
+    }
 }
 
 void FolderTreeView::fitColumnToShownRows() {
