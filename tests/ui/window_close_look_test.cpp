@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -24,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "report/saveform.h"
 #include "session/scan_control.h"
 #include "tests/ui/window_fixture.h"
 #include "toolkit/folder_tree_view.h"
@@ -230,6 +233,12 @@ int captionWidth(QWidget& control) {
         return metrics.horizontalAdvance(button->text());
     if (auto* box = qobject_cast<QGroupBox*>(&control))
         return metrics.horizontalAdvance(box->title());
+    if (auto* check = qobject_cast<QCheckBox*>(&control)) {
+        // The text stands after the box and its spacing.
+        return metrics.horizontalAdvance(check->text()) +
+               control.style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+               control.style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+    }
     return -1;
 }
 
@@ -283,6 +292,16 @@ TEST_F(CloseLook, EveryCaptionFitsTheWidthItsControlWasDesignedWith) {
     };
     for (const DesignedCaption& c : mainWindow) {
         auto* control = form.findChild<QWidget*>(c.control);
+        ASSERT_NE(control, nullptr) << c.control;
+        EXPECT_LE(captionWidth(*control), c.width) << c.control;
+    }
+    Tsaveform& saveOptions = bench.app->saveform();
+    const DesignedCaption saveDialog[] = {
+        {"GroupBox1", 99 - 2 * 12}, {"foldertree", 78}, {"toptwenty", 64},
+        {"save", 75 - 8},           {"cancel", 75 - 8},
+    };
+    for (const DesignedCaption& c : saveDialog) {
+        auto* control = saveOptions.findChild<QWidget*>(c.control);
         ASSERT_NE(control, nullptr) << c.control;
         EXPECT_LE(captionWidth(*control), c.width) << c.control;
     }

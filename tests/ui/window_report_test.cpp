@@ -26,6 +26,7 @@
 #include "session/scan_control.h"
 #include "tests/ui/window_fixture.h"
 #include "toolkit/folder_tree_view.h"
+#include "ui/form_look.h"
 
 namespace vorlent {
 namespace {
@@ -162,7 +163,7 @@ TEST(SaveFormTest, AsDesigned) {
     EXPECT_EQ(dialog.windowTitle(), "Vorlent");
     EXPECT_EQ(dialog.size(), QSize(197, 86));
     EXPECT_EQ(dialog.pos(), QPoint(256, 198));
-    EXPECT_EQ(dialog.font().pixelSize(), 11);
+    EXPECT_EQ(dialog.font().pixelSize(), kFormFontPixels);
     const Qt::WindowFlags flags = dialog.windowFlags();
     EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
