@@ -12,27 +12,34 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/capped_sum.h"
 #include "engine/duplicate_index.h"
 
 namespace vorlent {
 
 // A counter that one thread writes (or several, through addShared) and any thread may read
-// whole at any moment.
+// whole at any moment. Its sums stop at the largest value (capped_sum.h).
 class Counter {
 public:
     std::int64_t get() const { return value_.load(std::memory_order_relaxed); }
     void set(std::int64_t value) { value_.store(value, std::memory_order_relaxed); }
     // Only the one writing thread adds, so a plain load and store suffice.
-    void add(std::int64_t amount) { set(get() + amount); }
+    void add(std::int64_t amount) { set(cappedSum(get(), amount)); }
     // For a counter that several threads add to at once (the running totals of a walk on
-    // several threads).
-    void addShared(std::int64_t amount) { value_.fetch_add(amount, std::memory_order_relaxed); }
+    // several threads, now and then).
+    void addShared(std::int64_t amount) {
+        std::int64_t before = get();
+        while (!value_.compare_exchange_weak(before, cappedSum(before, amount),
+                                             std::memory_order_relaxed)) {
+        }
+    }
 
 private:
     std::atomic<std::int64_t> value_{0};
 };
 
-// The figures of one folder. Sizes are bytes; all counts and sums are 64-bit.
+// The figures of one folder. Sizes are bytes; all counts and sums are 64-bit, and stop at the
+// largest value.
 struct FolderRecord {
     Counter FileCount;        // files directly in the folder
     Counter SubFileCount;     // files in all folders below it
@@ -43,7 +50,7 @@ struct FolderRecord {
     std::string FolderName;   // the name as listed, case kept; the root text for the root
 
     // What the captions show and what orders siblings.
-    std::int64_t total() const { return FileBytes.get() + SubFileBytes.get(); }
+    std::int64_t total() const { return cappedSum(FileBytes.get(), SubFileBytes.get()); }
 };
 
 // Pictures of the folder tree.
@@ -153,9 +160,9 @@ inline std::unique_ptr<FolderNode> newRootNode(std::string_view rootText, bool d
 using SteadyTime = std::chrono::steady_clock::time_point;
 
 struct ScanTotals {
-    Counter TotalFiles;    // files found
-    Counter TotalFolders;  // folders found below the root
-    std::int64_t FileSlackSum = 0;
+    Counter TotalFiles;             // files found
+    Counter TotalFolders;           // folders found below the root
+    std::int64_t FileSlackSum = 0;  // summed with cappedSum
     std::int64_t DuplicateCount = 0;
     // Elapsed scan time is measured on a steady clock, so that midnight, a daylight-saving
     // change or a clock adjustment during the scan cannot upset it. The scan thread sets

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "engine/capped_sum.h"
 #include "engine/fs/volume.h"
 #include "engine/text.h"
 #include "engine/walk/folder_walk.h"
@@ -153,7 +154,7 @@ void ScanRun::FillTopTen() {
         if (slot.FileSize < 0)
             continue;
         rows.push_back({slot.FileName, format_.FormatSize(slot.FileSize), slot.FolderPath});
-        listedBytes += slot.FileSize;
+        listedBytes = cappedSum(listedBytes, slot.FileSize);
     }
     view_.fillTopTen(std::move(rows));
     view_.setCaption(Caption::ttsize, format_.FormatSize(listedBytes));

@@ -29,9 +29,11 @@ struct DirEntry {
     std::int64_t size = 0;  // apparent size; 0 for directories and special files
     std::uint32_t attributes = 0;
     std::int64_t modified = 0;  // seconds since the epoch; local time is the viewer's business
-    // Identity of the file, for counting a file with several hard links once. A directory
-    // entry carries only its directory and hidden bits: its size, time and identity are not
-    // read, since no caller needs them.
+    // Identity of the file, its device and inode, for counting a file with several hard links
+    // once (the inode alone is not unique: the layers of an overlay are devices of their own).
+    // A directory entry carries only its directory and hidden bits: its size, time and
+    // identity are not read, since no caller needs them.
+    std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint32_t linkCount = 1;
 

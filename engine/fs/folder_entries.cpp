@@ -19,6 +19,7 @@ void fillFromStatus(std::string_view name, const struct stat& status, DirEntry& 
         return;
     entry.size = (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) ? status.st_size : 0;
     entry.modified = status.st_mtime;
+    entry.device = status.st_dev;
     entry.inode = status.st_ino;
     entry.linkCount = static_cast<std::uint32_t>(status.st_nlink);
 }

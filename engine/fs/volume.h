@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/capped_sum.h"
 #include "engine/fs/drive_table.h"
 #include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
@@ -37,9 +38,9 @@ inline std::int64_t FileSlack(std::int64_t size, std::int64_t clusterSize) {
     return clusterSize - size % clusterSize;
 }
 
-// One whole cluster for every folder below the root.
+// One whole cluster for every folder below the root; stops at the largest value.
 inline std::int64_t FolderSlack(std::int64_t totalFolders, std::int64_t clusterSize) {
-    return totalFolders * clusterSize;
+    return cappedProduct(totalFolders, clusterSize);
 }
 
 }  // namespace vorlent

@@ -21,9 +21,9 @@ struct Frame {
 
 // Adds a walked subfolder's figures to its parent's record.
 void addSubfolderFigures(FolderRecord& parent, const FolderRecord& child) {
-    parent.SubFileCount.add(child.FileCount.get() + child.SubFileCount.get());
-    parent.SubFileBytes.add(child.FileBytes.get() + child.SubFileBytes.get());
-    parent.DeepFolderCount.add(child.SubFolderCount.get() + child.DeepFolderCount.get());
+    parent.SubFileCount.add(cappedSum(child.FileCount.get(), child.SubFileCount.get()));
+    parent.SubFileBytes.add(child.total());
+    parent.DeepFolderCount.add(cappedSum(child.SubFolderCount.get(), child.DeepFolderCount.get()));
     parent.SubFolderCount.add(1);
 }
 
@@ -133,11 +133,13 @@ void FolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
 
         // A file, whatever its other attributes. A file with several links brings its bytes,
         // slack and Top 20 place only at the first link met.
-        const bool firstLink = entry.linkCount <= 1 || linkedFilesSeen_.insert(entry.inode);
+        const bool firstLink =
+            entry.linkCount <= 1 || linkedFilesSeen_.insert({entry.device, entry.inode});
         FolderRecord& record = frame.node->record;
         if (firstLink) {
             if (clusterSize > 0)
-                totals.FileSlackSum += FileSlack(entry.size, clusterSize);
+                totals.FileSlackSum =
+                    cappedSum(totals.FileSlackSum, FileSlack(entry.size, clusterSize));
             record.FileBytes.add(entry.size);
         }
         record.FileCount.add(1);

@@ -41,9 +41,9 @@ private:
     ScanModel& model_;
     FileSystem& fileSystem_;
     WalkReport* report_;
-    // Files with several links already counted, by inode: their bytes, slack and place in
-    // the Top 20 count once, at the first link met.
-    InodeSet linkedFilesSeen_;
+    // Files with several links already counted, by device and inode: their bytes, slack and
+    // place in the Top 20 count once, at the first link met.
+    FileSet linkedFilesSeen_;
     TopFileEntry candidate_;
 };
 

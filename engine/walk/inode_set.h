@@ -1,13 +1,26 @@
 #pragma once
-// A set of inode numbers: the files with several links that a walk has already counted. Open
-// addressing in one flat array, so adding an inode allocates nothing but the array's rare
-// growth, and a lookup touches one cache line.
+// Sets of files by their identity, for the files with several links that a walk has already
+// counted. A file is one device and inode pair: the inode number alone is not unique, since
+// the layers of an overlay are devices of their own and number their inodes each from 1.
+//
+// InodeSet holds the inode numbers of one device, by open addressing in one flat array, so
+// adding an inode allocates nothing but the array's rare growth, and a lookup touches one
+// cache line. FileSet keeps one InodeSet per device; a walk meets one device, or the few
+// layers of an overlay.
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace vorlent {
+
+// The identity of a file.
+struct FileKey {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileKey&) const = default;
+};
 
 class InodeSet {
 public:
@@ -85,6 +98,43 @@ private:
     std::size_t size_ = 0;  // inodes in slots_
     int shift_ = 64;
     bool holdsEmptyKey_ = false;
+};
+
+class FileSet {
+public:
+    // Adds the file; true when it was not in the set before.
+    bool insert(const FileKey& key) { return inodesOf(key.device).insert(key.inode); }
+
+    bool contains(const FileKey& key) const {
+        for (const auto& [device, inodes] : devices_) {
+            if (device == key.device)
+                return inodes.contains(key.inode);
+        }
+        return false;
+    }
+
+    std::size_t size() const {
+        std::size_t files = 0;
+        for (const auto& device : devices_)
+            files += device.second.size();
+        return files;
+    }
+
+private:
+    InodeSet& inodesOf(std::uint64_t device) {
+        // The files of one folder mostly lie on one device: the last one is looked at first.
+        if (last_ < devices_.size() && devices_[last_].first == device)
+            return devices_[last_].second;
+        for (last_ = 0; last_ < devices_.size(); ++last_) {
+            if (devices_[last_].first == device)
+                return devices_[last_].second;
+        }
+        devices_.emplace_back(device, InodeSet());
+        return devices_.back().second;
+    }
+
+    std::vector<std::pair<std::uint64_t, InodeSet>> devices_;
+    std::size_t last_ = 0;
 };
 
 }  // namespace vorlent

@@ -1,49 +1,124 @@
 #include "engine/walk/linked_files.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace vorlent {
 
-void LinkedFiles::add(std::uint64_t inode, const WalkPosition& position, std::int64_t size,
-                      std::optional<std::string_view> name) {
-    Meeting meeting{inode, position, size, names_.size(), 0, name.has_value()};
-    if (name) {
-        meeting.nameLength = static_cast<std::uint32_t>(name->size());
-        names_.insert(names_.end(), name->begin(), name->end());
-    }
-    meetings_.push_back(meeting);
+namespace {
+
+constexpr std::size_t kFirstSlots = 64;
+
+}  // namespace
+
+std::uint64_t LinkedFiles::hashOf(const FileKey& file) {
+    // The finaliser of MurmurHash3 over both halves: inode numbers come in runs, and the
+    // devices of an overlay's layers differ in a bit or two.
+    std::uint64_t hash = file.inode ^ (file.device * 0x9E3779B97F4A7C15ULL);
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDULL;
+    hash ^= hash >> 33;
+    hash *= 0xC4CEB9FE1A85EC53ULL;
+    hash ^= hash >> 33;
+    return hash;
 }
 
-std::vector<FirstLink> firstLinks(const std::vector<const LinkedFiles*>& parts, InodeSet& counted) {
-    struct Met {
-        const LinkedFiles::Meeting* meeting;
-        const LinkedFiles* part;
-    };
-    std::vector<Met> met;
-    for (const LinkedFiles* part : parts) {
-        for (const auto& meeting : part->meetings())
-            met.push_back({&meeting, part});
-    }
-    // Grouped by file first, so that positions are compared only within a group.
-    std::sort(met.begin(), met.end(),
-              [](const Met& a, const Met& b) { return a.meeting->inode < b.meeting->inode; });
+std::size_t LinkedFiles::slotOf(const Shard& shard, std::uint64_t hash) {
+    // The low bits choose the shard; the high ones choose the slot.
+    return static_cast<std::size_t>(hash >> shard.slotShift);
+}
 
-    std::vector<FirstLink> first;
-    for (std::size_t start = 0; start < met.size();) {
-        std::size_t end = start + 1;
-        const Met* earliest = &met[start];
-        for (; end < met.size() && met[end].meeting->inode == met[start].meeting->inode; ++end) {
-            if (comesBefore(met[end].meeting->position, earliest->meeting->position))
-                earliest = &met[end];
-        }
-        start = end;
-        const LinkedFiles::Meeting& meeting = *earliest->meeting;
-        if (!counted.insert(meeting.inode))
-            continue;
-        first.push_back(
-            {meeting.inode, meeting.position, meeting.size, earliest->part->nameOf(meeting)});
+void LinkedFiles::grow(Shard& shard) {
+    const std::size_t capacity = shard.slots.empty() ? kFirstSlots : shard.slots.size() * 2;
+    shard.slots.assign(capacity, 0);
+    shard.slotShift = 64;
+    for (std::size_t c = capacity; c > 1; c >>= 1)
+        --shard.slotShift;
+    const std::size_t mask = capacity - 1;
+    for (std::size_t at = 0; at < shard.links.size(); ++at) {
+        std::size_t slot = slotOf(shard, hashOf(shard.links[at].file));
+        while (shard.slots[slot] != 0)
+            slot = (slot + 1) & mask;
+        shard.slots[slot] = static_cast<std::uint32_t>(at + 1);
     }
-    return first;
+}
+
+std::pair<LinkedFiles::Link*, bool> LinkedFiles::findOrAdd(Shard& shard, const FileKey& file,
+                                                           std::uint64_t hash) {
+    if ((shard.links.size() + 1) * 2 > shard.slots.size())
+        grow(shard);
+    const std::size_t mask = shard.slots.size() - 1;
+    for (std::size_t slot = slotOf(shard, hash);; slot = (slot + 1) & mask) {
+        const std::uint32_t at = shard.slots[slot];
+        if (at == 0) {
+            shard.links.push_back(Link{file});
+            shard.slots[slot] = static_cast<std::uint32_t>(shard.links.size());
+            return {&shard.links.back(), false};
+        }
+        Link& link = shard.links[at - 1];
+        if (link.file == file)
+            return {&link, true};
+    }
+}
+
+void LinkedFiles::keepName(Shard& shard, Link& link, std::optional<std::string_view> name) {
+    if (!name) {
+        if (link.name != 0)
+            std::string().swap(shard.names[link.name - 1]);
+        link.name = 0;
+        return;
+    }
+    if (link.name == 0) {
+        shard.names.emplace_back();
+        link.name = static_cast<std::uint32_t>(shard.names.size());
+    }
+    shard.names[link.name - 1].assign(*name);
+}
+
+bool LinkedFiles::meet(const FileKey& file, const WalkPosition& position, std::int64_t size,
+                       std::optional<std::string_view> name) {
+    const std::uint64_t hash = hashOf(file);
+    Shard& shard = shards_[hash & (kShards - 1)];
+    std::lock_guard lock(shard.mutex);
+    auto [link, known] = findOrAdd(shard, file, hash);
+    if (known) {
+        if (link->folder == nullptr)
+            return false;
+        if (!comesBefore(position, WalkPosition{link->folder, link->entryIndex}))
+            return true;
+    }
+    link->folder = position.folder;
+    link->entryIndex = position.entryIndex;
+    link->size = size;
+    keepName(shard, *link, name);
+    return true;
+}
+
+void LinkedFiles::endWalk() {
+    for (Shard& shard : shards_) {
+        for (Link& link : shard.links) {
+            link.folder = nullptr;
+            link.name = 0;
+        }
+        std::vector<std::string>().swap(shard.names);
+    }
+}
+
+void LinkedFileFloor::offer(const FileKey& file, std::int64_t size) {
+    if (count_ == files_.size() && size <= files_[count_ - 1].size)
+        return;
+    for (std::size_t at = 0; at < count_; ++at) {
+        if (files_[at].file == file)
+            return;
+    }
+    std::size_t slot = 0;
+    while (slot < count_ && files_[slot].size >= size)
+        ++slot;
+    // The file takes its slot and every later one moves down; the last, when full, drops out.
+    const std::size_t end = count_ < files_.size() ? count_ + 1 : count_;
+    for (std::size_t at = end - 1; at > slot; --at)
+        files_[at] = files_[at - 1];
+    files_[slot] = Sized{file, size};
+    count_ = end;
 }
 
 }  // namespace vorlent

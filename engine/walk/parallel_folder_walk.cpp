@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/capped_sum.h"
 #include "engine/fs/volume.h"
 #include "engine/walk/linked_files.h"
 #include "engine/walk/name_feed.h"
@@ -75,6 +76,7 @@ void ParallelFolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
     NameFeed names(model_.duplicates, threads_);
     const WalkShared shared{pool,
                             names,
+                            linkedFiles_,
                             model_.totals,
                             model_.flags.ShutdownRequested,
                             model_.drive.ClusterSize,
@@ -102,21 +104,20 @@ void ParallelFolderWalk::joinParts(Parts& parts, NameFeed& names, std::string_vi
         gatherers.push_back(&part->names());
     names.finish(gatherers);
     for (const auto& part : parts)
-        model_.totals.FileSlackSum += part->fileSlack();
-    std::vector<const LinkedFiles*> linkParts;
-    for (const auto& part : parts)
-        linkParts.push_back(&part->linkedFiles());
-    const std::vector<FirstLink> first = firstLinks(linkParts, linkedFilesCounted_);
-    countFirstLinks(first);
+        model_.totals.FileSlackSum = cappedSum(model_.totals.FileSlackSum, part->fileSlack());
+    countFirstLinks();
     reorderChildren(parts);
-    fillTopFiles(parts, first, rootPath);
+    fillTopFiles(parts, rootPath);
+    linkedFiles_.endWalk();
 }
 
-void ParallelFolderWalk::countFirstLinks(const std::vector<FirstLink>& firstLinks) {
+void ParallelFolderWalk::countFirstLinks() {
     const std::int64_t clusterSize = model_.drive.ClusterSize;
-    for (const FirstLink& link : firstLinks) {
-        if (clusterSize > 0)
-            model_.totals.FileSlackSum += FileSlack(link.size, clusterSize);
+    linkedFiles_.forEachFirstLink([&](const FirstLink& link) {
+        if (clusterSize > 0) {
+            model_.totals.FileSlackSum =
+                cappedSum(model_.totals.FileSlackSum, FileSlack(link.size, clusterSize));
+        }
         WalkedFolder* folder = link.position.folder;
         folder->node->record.FileBytes.add(link.size);
         for (WalkedFolder* above = folder->parent; above != nullptr; above = above->parent) {
@@ -125,7 +126,7 @@ void ParallelFolderWalk::countFirstLinks(const std::vector<FirstLink>& firstLink
             if (above->parent != nullptr)
                 above->reorderChildren = true;
         }
-    }
+    });
 }
 
 void ParallelFolderWalk::reorderChildren(Parts& parts) {
@@ -167,15 +168,14 @@ void ParallelFolderWalk::reorderChildren(Parts& parts) {
     }
 }
 
-void ParallelFolderWalk::fillTopFiles(const Parts& parts, const std::vector<FirstLink>& firstLinks,
-                                      std::string_view rootPath) {
+void ParallelFolderWalk::fillTopFiles(const Parts& parts, std::string_view rootPath) {
     TopFilesTable& table = model_.topFiles;
     std::vector<RankedFile> linkedFiles;
-    for (const FirstLink& link : firstLinks) {
+    linkedFiles_.forEachFirstLink([&](const FirstLink& link) {
         // A link kept without its name was too small for the table.
         if (link.name && link.size >= table.back().FileSize)
             linkedFiles.push_back({link.size, link.position, std::string(*link.name)});
-    }
+    });
 
     std::vector<Standing> standings;
     for (std::size_t slot = 0; slot < table.size(); ++slot)

@@ -7,16 +7,17 @@
 // index. The running totals grow while it walks, and ShutdownRequested stops every thread
 // after the entry in hand, leaving consistent sums over what was walked.
 //
-// Each thread keeps its own slack sum, largest files, hard links and duplicate index; they
-// are joined when the walk is over. The only locks are one per folder queued or taken (the
-// pool's queues) and those the listings take when they are made and end.
+// Each thread keeps its own slack sum, largest files and names; they are joined when the walk
+// is over. The files with several links go to one table for the whole walk. The only locks
+// are the table's (one per shard), the name feed's when a batch of names changes hands, and
+// those the listings take when they are made and end.
 
 #include <string_view>
 
 #include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
 #include "engine/walk/folder_walk.h"
-#include "engine/walk/inode_set.h"
+#include "engine/walk/linked_files.h"
 #include "engine/walk/scan_drive.h"
 
 namespace vorlent {
@@ -24,7 +25,6 @@ namespace vorlent {
 class NameFeed;
 class WalkThread;
 struct WalkedFolder;
-struct FirstLink;
 
 class ParallelFolderWalk {
 public:
@@ -42,17 +42,17 @@ private:
 
     void joinParts(Parts& parts, NameFeed& names, std::string_view rootPath);
     // Gives each file with several links its bytes and slack at its first link.
-    void countFirstLinks(const std::vector<FirstLink>& firstLinks);
+    void countFirstLinks();
     // Orders anew the children of the folders whose children's totals the links changed.
     void reorderChildren(Parts& parts);
-    void fillTopFiles(const Parts& parts, const std::vector<FirstLink>& firstLinks,
-                      std::string_view rootPath);
+    void fillTopFiles(const Parts& parts, std::string_view rootPath);
 
     ScanModel& model_;
     FileSystem& fileSystem_;
     unsigned threads_;
-    // Files with several links already counted by an earlier walk of this object.
-    InodeSet linkedFilesCounted_;
+    // The files with several links of the walk under way, and those counted by earlier walks
+    // of this object.
+    LinkedFiles linkedFiles_;
     // For a Top 20 table that is not in largest-first order before the walk: where a file
     // lands then depends on every offer before it, which only the sequential walk makes.
     FolderWalk sequentialWalk_;

@@ -1,7 +1,9 @@
 #include "engine/walk/walk_thread.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "engine/capped_sum.h"
 #include "engine/fs/volume.h"
 #include "engine/walk/folder_walk.h"
 #include "engine/walk/walk_rules.h"
@@ -88,19 +90,28 @@ void WalkThread::addFile(Frame& frame, std::uint32_t entryIndex, const DirEntry&
     if (++unflushedFiles_ >= kFlushFiles)
         flushCounts();
     if (entry.linkCount > 1) {
-        // Its bytes, slack and Top 20 place wait for the end of the walk, when the first link
-        // in depth-first order is known. A file below the floor can never enter the table.
-        const bool mayEnter = entry.size >= largest_.floor();
-        linked_.add(entry.inode, position, entry.size,
-                    mayEnter ? std::optional<std::string_view>(entry.name) : std::nullopt);
+        addLinkedFile(position, entry);
     } else {
         if (shared_.clusterSize > 0)
-            slack_ += FileSlack(entry.size, shared_.clusterSize);
-        frame.bytes += entry.size;
+            slack_ = cappedSum(slack_, FileSlack(entry.size, shared_.clusterSize));
+        frame.bytes = cappedSum(frame.bytes, entry.size);
         if (entry.size >= largest_.floor())
             largest_.offer(entry.size, position, entry.name);
     }
     names_.add(entry.name);
+}
+
+void WalkThread::addLinkedFile(const WalkPosition& position, const DirEntry& entry) {
+    // Its bytes, slack and Top 20 place wait for the end of the walk, when the first link in
+    // depth-first order is known. A file below either floor can never enter the table.
+    const FileKey file{entry.device, entry.inode};
+    const bool mayEnter = entry.size >= std::max(largest_.floor(), linkedFloor_.floor());
+    const bool thisWalks = shared_.linkedFiles.meet(
+        file, position, entry.size,
+        mayEnter ? std::optional<std::string_view>(entry.name) : std::nullopt);
+    // Only the files this walk counts stand in its table.
+    if (mayEnter && thisWalks)
+        linkedFloor_.offer(file, entry.size);
 }
 
 void WalkThread::endFolder() {
@@ -147,9 +158,10 @@ void WalkThread::addChildrenFigures(WalkedFolder& folder) {
     std::int64_t deepFolders = 0;
     for (std::size_t row = first; row < node.children.size(); ++row) {
         const FolderRecord& child = node.children[row]->record;
-        files += child.FileCount.get() + child.SubFileCount.get();
-        bytes += child.total();
-        deepFolders += child.SubFolderCount.get() + child.DeepFolderCount.get();
+        files = cappedSum(files, cappedSum(child.FileCount.get(), child.SubFileCount.get()));
+        bytes = cappedSum(bytes, child.total());
+        deepFolders = cappedSum(deepFolders,
+                                cappedSum(child.SubFolderCount.get(), child.DeepFolderCount.get()));
     }
     node.record.SubFileCount.add(files);
     node.record.SubFileBytes.add(bytes);

@@ -1,12 +1,12 @@
 #pragma once
 // One thread of a walk on several threads. It lists the folders it takes from the pool: each
-// file goes into its folder's record and into the thread's own slack sum, largest files and
-// hard links, and its name to the duplicate index's feed; each subfolder gets its node, in
-// listing order, and is queued or, when the thread's queue is full, walked at once, depth
-// first. A folder is done once its listing and all its subfolders are: the thread that
-// finishes the last part adds the subfolders' figures to its record, orders its children and
-// tells its parent, so the figures climb to the top as parts of the tree end, on whichever
-// threads they end.
+// file goes into its folder's record and into the thread's own slack sum and largest files, a
+// file with several links into the walk's table of them, and its name to the duplicate index's
+// feed; each subfolder gets its node, in listing order, and is queued or, when the thread's
+// queue is full, walked at once, depth first. A folder is done once its listing and all its
+// subfolders are: the thread that finishes the last part adds the subfolders' figures to its
+// record, orders its children and tells its parent, so the figures climb to the top as parts
+// of the tree end, on whichever threads they end.
 
 #include <atomic>
 #include <cstddef>
@@ -27,6 +27,7 @@ namespace vorlent {
 struct WalkShared {
     WalkPool& pool;
     NameFeed& names;  // into the duplicate index
+    LinkedFiles& linkedFiles;
     ScanTotals& totals;
     const std::atomic<bool>& shutdownRequested;
     std::int64_t clusterSize = 0;
@@ -48,7 +49,6 @@ public:
 
     WalkedFolderStore& folders() { return folders_; }
     const LargestFiles& largestFiles() const { return largest_; }
-    const LinkedFiles& linkedFiles() const { return linked_; }
     NameFeed::Gatherer& names() { return names_; }
     std::int64_t fileSlack() const { return slack_; }
 
@@ -67,6 +67,7 @@ private:
     // True when the subfolder is to be walked here at once (its frame was pushed).
     bool addSubfolder(Frame& frame, std::uint32_t entryIndex, std::string_view name);
     void addFile(Frame& frame, std::uint32_t entryIndex, const DirEntry& entry);
+    void addLinkedFile(const WalkPosition& position, const DirEntry& entry);
     void endFolder();
     // A folder's listing is over; its subfolders still to be done count from now on.
     void listingDone(WalkedFolder& folder, std::int32_t subfolders);
@@ -81,7 +82,7 @@ private:
     WalkedFolderStore folders_;
     NameFeed::Gatherer names_;
     LargestFiles largest_;
-    LinkedFiles linked_;
+    LinkedFileFloor linkedFloor_;
     std::int64_t slack_ = 0;
     // Counted here and added to the drive's running totals now and then.
     std::int64_t unflushedFiles_ = 0;

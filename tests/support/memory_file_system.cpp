@@ -164,6 +164,7 @@ public:
                 listed.entry.size = child->size;
                 listed.entry.attributes = child->options.attributes;
                 listed.entry.modified = child->options.modified;
+                listed.entry.device = child->options.device != 0 ? child->options.device : device;
                 listed.entry.inode = child->options.inode;
                 listed.entry.linkCount = child->options.linkCount;
             }

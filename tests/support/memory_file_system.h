@@ -17,7 +17,8 @@ namespace vorlent {
 struct MemoryFileOptions {
     std::uint32_t attributes = kArchive;  // kDirectory is never set on a file
     std::int64_t modified = 0;
-    std::uint64_t inode = 0;  // 0: a fresh inode of its own
+    std::uint64_t inode = 0;   // 0: a fresh inode of its own
+    std::uint64_t device = 0;  // 0: its folder's device (an overlay's layers have their own)
     std::uint32_t linkCount = 1;
 };
 
