@@ -1,6 +1,7 @@
 #include "session/scan_run.h"
 
 #include <chrono>
+#include <optional>
 #include <utility>
 
 #include "engine/capped_sum.h"
@@ -60,7 +61,15 @@ void ScanRun::PrepareScan(char letter) {
     // Set before the thread exists, not only by the thread itself, so that a shutdown tick
     // between the start of the thread and its first step cannot clear the tree under it.
     model_.flags.ScanRunning = true;
-    startThread([this, drive = scanDrive_]() mutable { ScanThread(std::move(drive)); });
+    const std::optional<std::error_code> error =
+        startThread([this, drive = scanDrive_]() mutable { ScanThread(std::move(drive)); });
+    if (!error)
+        return;
+    // No scan runs: the empty windows stay usable, and a new scan may be asked for.
+    model_.flags.ScanRunning = false;
+    view_.setStatus(kReadyText);
+    view_.setEnabled(Control::DriveSelection, true);
+    view_.showErrorBox(error->message());
 }
 
 void ScanRun::ScanThread(ScanDrive drive) {
@@ -119,7 +128,7 @@ void ScanRun::walkDrive(const ScanDrive& drive, FolderNode& root) {
     if (threads <= 1) {
         FolderWalk(model_, fileSystem_).WalkFolder(drive, root);
     } else {
-        ParallelFolderWalk(model_, fileSystem_, threads).WalkFolder(drive, root);
+        ParallelFolderWalk(model_, fileSystem_, threads, this->threads()).WalkFolder(drive, root);
     }
 }
 
@@ -204,21 +213,30 @@ void ScanRun::ClearScan() {
 }
 
 void ScanRun::startClearingThread() {
-    startThread([this] { ClearScan(); });
+    if (startThread([this] { ClearScan(); }))
+        ClearScan();
 }
 
-void ScanRun::startThread(std::function<void()> body) {
+std::optional<std::error_code> ScanRun::startThread(std::function<void()> body) {
     std::lock_guard lock(threadsMutex_);
-    threads_.emplace_back(std::move(body));
+    StartedThread started = threads().start(std::move(body));
+    if (!started)
+        return started.error;
+    threads_.push_back(std::move(started.thread));
+    return std::nullopt;
+}
+
+ThreadStarter& ScanRun::threads() const {
+    return options_.threads != nullptr ? *options_.threads : systemThreads();
 }
 
 void ScanRun::waitForThreads() {
-    std::vector<std::thread> started;
+    std::vector<std::jthread> started;
     {
         std::lock_guard lock(threadsMutex_);
         started.swap(threads_);
     }
-    for (std::thread& thread : started) {
+    for (std::jthread& thread : started) {
         if (thread.joinable())
             thread.join();
     }

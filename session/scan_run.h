@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
 #include "engine/walk/scan_drive.h"
+#include "engine/walk/thread_starter.h"
 #include "session/clock.h"
 #include "session/scan_view.h"
 
@@ -28,6 +31,8 @@ struct ScanRunOptions {
     // 1: the sequential walk; more: the walk on that many threads; 0: as many as suit the
     // drive (defaultWalkThreads).
     unsigned walkThreads = 0;
+    // Starts the scan thread, the clearing thread and the walk's threads; none: the system's.
+    ThreadStarter* threads = nullptr;
 };
 
 class ScanRun {
@@ -41,7 +46,8 @@ public:
     ScanRun& operator=(const ScanRun&) = delete;
 
     // Main thread. Callers see to it that no scan is being prepared or runs, and that Close
-    // has not been pressed. Returns once the scan thread has been started.
+    // has not been pressed. Returns once the scan thread has been started; when it cannot be
+    // started, once the application's error box has been shown and the drive box enabled.
     void PrepareScan(char letter);
     // Main thread: the drive of the latest PrepareScan as it formed it, its root text before
     // the scan thread entered the root; the file listing of the scan's tree takes it.
@@ -54,7 +60,8 @@ public:
 
     // Empties the tree, the file list and the Top 20 list, on the calling thread.
     void ClearScan();
-    // The shutdown's clearing: ClearScan on a thread of its own.
+    // The shutdown's clearing: ClearScan on a thread of its own, or on the calling thread
+    // when no thread can be started.
     void startClearingThread();
 
     // Waits until every thread started so far has ended (tests, benchmarks, shutdown).
@@ -71,7 +78,9 @@ private:
     // The Top 20 rows from the table, and the space their files use.
     void FillTopTen();
     void LabelTreeNodes();
-    void startThread(std::function<void()> body);
+    // Why no thread could be started; none when it runs.
+    std::optional<std::error_code> startThread(std::function<void()> body);
+    ThreadStarter& threads() const;
 
     ScanModel& model_;
     FileSystem& fileSystem_;
@@ -83,7 +92,7 @@ private:
     std::function<void()> cutShortListing_;
     ScanDrive scanDrive_;
     std::mutex threadsMutex_;
-    std::vector<std::thread> threads_;
+    std::vector<std::jthread> threads_;
 };
 
 }  // namespace vorlent

@@ -66,6 +66,9 @@ public:
 
     // The scan animation shows picture 1 to 4.
     virtual void showAnimationFrame(int frame) = 0;
+    // The application's error box with that message (the box adds the "."), for an error that
+    // ended an operation; the windows stay usable once it is closed.
+    virtual void showErrorBox(const std::string& message) = 0;
     // Asks the application to end its message loop.
     virtual void terminate() = 0;
 };

@@ -141,6 +141,12 @@ void MainWindowView::showAnimationFrame(int frame) {
     });
 }
 
+void MainWindowView::showErrorBox(const std::string& message) {
+    guiThread_.post([this, message] {
+        form_.services().messageBoxes.showErrorBox(toolkit::displayText(message));
+    });
+}
+
 void MainWindowView::terminate() {
     // Queued even when asked on the window thread, so that every change that other threads
     // handed over before (the shutdown's clearing of the tree and the lists) is carried out

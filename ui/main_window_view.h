@@ -28,6 +28,7 @@ public:
     void addDuplicateRows(std::vector<DuplicateRow> rows) override;
     void fillTopTen(std::vector<TopTenRow> rows) override;
     void showAnimationFrame(int frame) override;
+    void showErrorBox(const std::string& message) override;
     void terminate() override;
 
     // Window thread: carries out the changes handed over and still waiting, at once, so that

@@ -29,12 +29,16 @@ void NameFeed::Gatherer::handOver() {
 }
 
 NameFeed::NameFeed(DuplicateIndex& index, std::size_t gatherers,
-                   std::size_t spareBatchesPerGatherer)
+                   std::size_t spareBatchesPerGatherer, ThreadStarter& threads)
     : index_(index) {
     for (std::size_t batch = 0; batch < spareBatchesPerGatherer * gatherers; ++batch) {
         free_.push_back(std::make_unique<Batch>());
     }
-    counter_ = std::thread([this] { count(); });
+    StartedThread counter = threads.start([this] { count(); });
+    // Without a counting thread no batch is ever free: each gatherer counts its own names.
+    if (!counter)
+        free_.clear();
+    counter_ = std::move(counter.thread);
 }
 
 NameFeed::~NameFeed() {

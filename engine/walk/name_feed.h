@@ -4,7 +4,8 @@
 // the counting thread adds the batches' names to the index while the walk goes on, so that
 // the index is built once and holds its names once. Batches are few and reused. When the
 // counting thread falls behind and no batch is free, a walking thread counts its batch into an
-// index of its own instead of waiting; those few are added to the main one at the end.
+// index of its own instead of waiting; those few are added to the main one at the end. When
+// the counting thread cannot be started, every walking thread counts its batches so.
 
 #include <condition_variable>
 #include <cstddef>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "engine/duplicate_index.h"
+#include "engine/walk/thread_starter.h"
 
 namespace vorlent {
 
@@ -71,7 +73,8 @@ public:
     // Counts into that index, on a thread of its own, the names of as many gatherers at most,
     // with that many spare batches each.
     NameFeed(DuplicateIndex& index, std::size_t gatherers,
-             std::size_t spareBatchesPerGatherer = kSpareBatchesPerGatherer);
+             std::size_t spareBatchesPerGatherer = kSpareBatchesPerGatherer,
+             ThreadStarter& threads = systemThreads());
     // Ends the counting thread once it has counted what was handed over.
     ~NameFeed();
     NameFeed(const NameFeed&) = delete;
@@ -93,7 +96,7 @@ private:
     std::vector<std::unique_ptr<Batch>> free_;
     std::vector<std::unique_ptr<Batch>> full_;
     bool ending_ = false;
-    std::thread counter_;
+    std::jthread counter_;
 };
 
 template <typename Visit>

@@ -55,10 +55,12 @@ bool standsBefore(const Standing& a, const Standing& b) {
 
 }  // namespace
 
-ParallelFolderWalk::ParallelFolderWalk(ScanModel& model, FileSystem& fileSystem, unsigned threads)
+ParallelFolderWalk::ParallelFolderWalk(ScanModel& model, FileSystem& fileSystem, unsigned threads,
+                                       ThreadStarter& starter)
     : model_(model),
       fileSystem_(fileSystem),
       threads_(std::max(threads, 1u)),
+      starter_(starter),
       sequentialWalk_(model, fileSystem) {}
 
 ParallelFolderWalk::~ParallelFolderWalk() = default;
@@ -73,7 +75,7 @@ void ParallelFolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
         return;
 
     WalkPool pool(threads_);
-    NameFeed names(model_.duplicates, threads_);
+    NameFeed names(model_.duplicates, threads_, NameFeed::kSpareBatchesPerGatherer, starter_);
     const WalkShared shared{pool,
                             names,
                             linkedFiles_,
@@ -90,9 +92,16 @@ void ParallelFolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
     WalkTask topTask{&top, std::move(start.listing)};
     pool.push(0, topTask);
     {
+        // A thread that cannot be started ends the starting: the threads started so far take
+        // every folder, as the queues of the others stay empty.
         std::vector<std::jthread> helpers;
-        for (unsigned thread = 1; thread < threads_; ++thread)
-            helpers.emplace_back([&parts, thread] { parts[thread]->run(); });
+        helpers.reserve(threads_ - 1);
+        for (unsigned thread = 1; thread < threads_; ++thread) {
+            StartedThread helper = starter_.start([&parts, thread] { parts[thread]->run(); });
+            if (!helper)
+                break;
+            helpers.push_back(std::move(helper.thread));
+        }
         parts.front()->run();
     }
     joinParts(parts, names, start.rootPath);

@@ -11,6 +11,9 @@
 // is over. The files with several links go to one table for the whole walk. The only locks
 // are the table's (one per shard), the name feed's when a batch of names changes hands, and
 // those the listings take when they are made and end.
+//
+// A thread that cannot be started leaves the walk to the threads it has: on the calling thread
+// alone when no other starts. The result stays the same.
 
 #include <string_view>
 
@@ -19,6 +22,7 @@
 #include "engine/walk/folder_walk.h"
 #include "engine/walk/linked_files.h"
 #include "engine/walk/scan_drive.h"
+#include "engine/walk/thread_starter.h"
 
 namespace vorlent {
 
@@ -28,8 +32,9 @@ struct WalkedFolder;
 
 class ParallelFolderWalk {
 public:
-    // The calling thread is one of the threads.
-    ParallelFolderWalk(ScanModel& model, FileSystem& fileSystem, unsigned threads);
+    // The calling thread is one of the threads; the others are started by that starter.
+    ParallelFolderWalk(ScanModel& model, FileSystem& fileSystem, unsigned threads,
+                       ThreadStarter& starter = systemThreads());
     ~ParallelFolderWalk();
     ParallelFolderWalk(const ParallelFolderWalk&) = delete;
     ParallelFolderWalk& operator=(const ParallelFolderWalk&) = delete;
@@ -50,6 +55,7 @@ private:
     ScanModel& model_;
     FileSystem& fileSystem_;
     unsigned threads_;
+    ThreadStarter& starter_;
     // The files with several links of the walk under way, and those counted by earlier walks
     // of this object.
     LinkedFiles linkedFiles_;

@@ -466,6 +466,7 @@ public:
     void addDuplicateRows(std::vector<DuplicateRow>) override {}
     void fillTopTen(std::vector<TopTenRow>) override {}
     void showAnimationFrame(int) override {}
+    void showErrorBox(const std::string&) override {}
     void terminate() override {}
 
     std::string status() const {

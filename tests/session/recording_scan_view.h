@@ -4,7 +4,7 @@
 //
 // Lines: "caption sizelabel 1.0 kb", "status Ready", "enable Pagelister 0", "interval 188",
 // "timer 1", "begin DirTree", "end DirTree", "clear TopTen", "duplicates 2 rows",
-// "top20 3 rows", "frame 2", "terminate".
+// "top20 3 rows", "frame 2", "error box Disk full", "terminate".
 
 #include <functional>
 #include <map>
@@ -128,6 +128,9 @@ public:
     }
     void showAnimationFrame(int frame) override {
         record("frame " + std::to_string(frame), [&] { frame_ = frame; });
+    }
+    void showErrorBox(const std::string& message) override {
+        record("error box " + message, [] {});
     }
     void terminate() override {
         record("terminate", [&] { terminated_ = true; });
