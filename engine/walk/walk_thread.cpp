@@ -1,6 +1,7 @@
 #include "engine/walk/walk_thread.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "engine/capped_sum.h"
@@ -49,7 +50,11 @@ void WalkThread::walk(WalkTask task) {
             endFolder();
             continue;
         }
-        const std::uint32_t entryIndex = frame.entries++;
+        // Past four thousand million entries of one folder the later ones share the last
+        // place rather than wrap round to the first.
+        const std::uint32_t entryIndex = frame.entries;
+        if (frame.entries != std::numeric_limits<std::uint32_t>::max())
+            ++frame.entries;
         if (entry.isDirectory()) {
             if (!isDotEntry(entry.name) && addSubfolder(frame, entryIndex, entry.name))
                 fetch.listingOpened();
