@@ -15,6 +15,7 @@ namespace {
 class CommandLineView final : public ScanView {
 public:
     std::vector<TopTenRow> topTen;
+    std::optional<std::string> error;
 
     void setCaption(Caption, const std::string&) override {}
     void setStatus(const std::string&) override {}
@@ -33,6 +34,7 @@ public:
             topTen.push_back(std::move(row));
     }
     void showAnimationFrame(int) override {}
+    void showErrorBox(const std::string& message) override { error = message; }
     void terminate() override {}
 };
 
@@ -78,8 +80,8 @@ private:
 
 }  // namespace
 
-std::vector<TopTenRow> scanWithoutWindows(CommandLineScanParts parts, char letter,
-                                          std::FILE* progress) {
+CommandLineScanResult scanWithoutWindows(CommandLineScanParts parts, char letter,
+                                         std::FILE* progress) {
     CommandLineView view;
     {
         ScanRun run(parts.model, parts.fileSystem, parts.drives, view, parts.format, parts.clock,
@@ -90,7 +92,7 @@ std::vector<TopTenRow> scanWithoutWindows(CommandLineScanParts parts, char lette
         run.PrepareScan(letter);
         run.waitForThreads();
     }
-    return std::move(view.topTen);
+    return {std::move(view.topTen), std::move(view.error)};
 }
 
 }  // namespace vorlent

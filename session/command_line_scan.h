@@ -4,6 +4,8 @@
 // counts on one line of standard error.
 
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/fs/drive_table.h"
@@ -25,10 +27,17 @@ struct CommandLineScanParts {
     ScanRunOptions options;
 };
 
-// Scans the drive of that letter to its published end and returns the Top 20 rows; the
-// captioned tree is in the model. Progress goes to progress, when given, and is wiped from
-// it at the end.
-std::vector<TopTenRow> scanWithoutWindows(CommandLineScanParts parts, char letter,
-                                          std::FILE* progress);
+// What a scan without windows leaves besides the captioned tree in the model.
+struct CommandLineScanResult {
+    std::vector<TopTenRow> topTen;
+    // The message of the error box the window would have shown (a scan thread that could not
+    // be started); the tree and the rows are then not the drive's.
+    std::optional<std::string> error;
+};
+
+// Scans the drive of that letter to its published end. Progress goes to progress, when
+// given, and is wiped from it at the end.
+CommandLineScanResult scanWithoutWindows(CommandLineScanParts parts, char letter,
+                                         std::FILE* progress);
 
 }  // namespace vorlent

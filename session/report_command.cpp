@@ -223,9 +223,15 @@ int runReportCommand(std::span<const std::string> arguments, ReportCommandParts&
     }
 
     ScanModel model;
-    std::vector<TopTenRow> rows = scanWithoutWindows(
+    CommandLineScanResult scan = scanWithoutWindows(
         {model, parts.fileSystem, target->drives, parts.format, parts.clock, parts.scanOptions},
         target->letter, parts.showProgress ? parts.err : nullptr);
+    if (scan.error) {
+        // Nothing is written of a scan that did not run.
+        complain(parts.err, *scan.error + ".");
+        return kCommandFailed;
+    }
+    std::vector<TopTenRow>& rows = scan.topTen;
     if (!target->folderText.empty())
         nameByPlace(target->folderText, model, rows);
 

@@ -49,8 +49,12 @@ QWidget* controlOf(const ScanWidgets& widgets, Control control) {
 
 }  // namespace
 
-MainWindowView::MainWindowView(ScanWidgets widgets, ExitRequest exit)
-    : widgets_(std::move(widgets)), exit_(std::move(exit)), guiThread_(widgets_.window) {}
+MainWindowView::MainWindowView(ScanWidgets widgets, toolkit::MessageBoxes& messageBoxes,
+                               ExitRequest exit)
+    : widgets_(std::move(widgets)),
+      messageBoxes_(messageBoxes),
+      exit_(std::move(exit)),
+      guiThread_(widgets_.window) {}
 
 void MainWindowView::setCaption(Caption label, const std::string& text) {
     guiThread_.post([this, label, text] {
@@ -142,9 +146,7 @@ void MainWindowView::showAnimationFrame(int frame) {
 }
 
 void MainWindowView::showErrorBox(const std::string& message) {
-    guiThread_.post([this, message] {
-        form_.services().messageBoxes.showErrorBox(toolkit::displayText(message));
-    });
+    guiThread_.post([this, message] { messageBoxes_.showErrorBox(toolkit::displayText(message)); });
 }
 
 void MainWindowView::terminate() {

@@ -8,6 +8,7 @@
 
 #include "session/scan_view.h"
 #include "toolkit/gui_thread.h"
+#include "toolkit/message_boxes.h"
 #include "ui/main_window_widgets.h"
 #include "ui/window_services.h"
 
@@ -15,7 +16,8 @@ namespace vorlent {
 
 class MainWindowView final : public ScanView {
 public:
-    MainWindowView(ScanWidgets widgets, ExitRequest exit);
+    // The error box is the application's, shown over the window.
+    MainWindowView(ScanWidgets widgets, toolkit::MessageBoxes& messageBoxes, ExitRequest exit);
 
     void setCaption(Caption label, const std::string& text) override;
     void setStatus(const std::string& text) override;
@@ -37,6 +39,7 @@ public:
 
 private:
     ScanWidgets widgets_;
+    toolkit::MessageBoxes& messageBoxes_;
     ExitRequest exit_;
     toolkit::GuiThread guiThread_;
 };

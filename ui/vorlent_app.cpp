@@ -60,7 +60,7 @@ void VorlentApp::openMainWindow(QPoint openerTopLeft, char letter) {
 WiredMainWindow::WiredMainWindow(const WindowServices& services, QPoint openerTopLeft)
     : model_(services.model),
       form_(services, openerTopLeft),
-      scanView_(form_.scanWidgets(), services.exit),
+      scanView_(form_.scanWidgets(), services.messageBoxes, services.exit),
       run_(services.model, services.fileSystem, services.drives, scanView_, services.format,
            services.clock),
       // The scan control sets StartupQuiet, so that drive changes and F5 wait for the first
