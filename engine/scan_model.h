@@ -61,6 +61,8 @@ struct FolderNode {
     std::string text;  // lower-case name, then " - " and the size text once published
     std::uint8_t imageIndex = kClosedFolder;
     std::uint8_t selectedImageIndex = kOpenFolder;
+    // The walk could not list this folder; it counts as an empty folder all the same.
+    bool unreadable = false;
     FolderRecord record;
     FolderNode* parent = nullptr;
     std::uint32_t row = 0;  // position among the parent's children, kept by addChild and

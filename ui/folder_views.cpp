@@ -10,7 +10,6 @@
 #include "toolkit/list_row.h"
 #include "toolkit/report_list_view.h"
 #include "toolkit/text.h"
-#include "ui/folder_readability.h"
 
 namespace vorlent {
 
@@ -28,7 +27,6 @@ SizeTextRow sizeTextRowOf(const toolkit::ListRow& row) {
 FolderViews::FolderViews(FolderWidgets widgets, const WindowServices& services, ScanRun& run)
     : widgets_(std::move(widgets)),
       format_(services.format),
-      fileSystem_(services.fileSystem),
       run_(run),
       view_(widgets_.files),
       listing_(services.model, services.fileSystem, view_, services.format) {
@@ -77,10 +75,8 @@ void FolderViews::DirTreeCollapsed(const FolderNode* node) {
 }
 
 QString FolderViews::folderToolTip(const FolderNode& node) const {
-    // Only a folder that shows nothing inside can be one that could not be read, so only such
-    // a folder is looked at, and only when the pointer rests on it.
-    if (node.imageIndex >= kDriveNotReady || !node.children.empty() ||
-        node.record.FileCount.get() != 0 || folderCanBeListed(fileSystem_, run_.scanDrive(), node))
+    // The walk marks the folders it could not list; the tree shows them as empty folders.
+    if (!node.unreadable)
         return {};
     return QStringLiteral("This folder could not be read; it counts as empty.");
 }

@@ -55,7 +55,6 @@ private:
 
     FolderWidgets widgets_;
     const ValueFormat& format_;
-    FileSystem& fileSystem_;
     const ScanRun& run_;  // the drive of the scan whose tree is shown
     // One direction for both lists, for the whole run: a rescan leaves it as it is.
     int SortDirection = 0;

@@ -71,8 +71,10 @@ FolderWalk::FolderWalk(ScanModel& model, FileSystem& fileSystem, WalkReport* rep
 
 void FolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
     WalkStart start = openWalkStart(drive, fileSystem_);
-    if (!start.listing)
+    if (!start.listing) {
+        node.unreadable = drive.drive.has_value();
         return;
+    }
 
     const std::int64_t clusterSize = model_.drive.ClusterSize;
     const bool quickRejection = isLargestFirst(model_.topFiles);
@@ -126,6 +128,7 @@ void FolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
             if (frames.back().listing) {
                 fetch.listingOpened();
             } else {
+                child.unreadable = true;
                 endFolder();  // a folder that cannot be listed is an empty folder
             }
             continue;

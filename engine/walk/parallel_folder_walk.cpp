@@ -71,8 +71,10 @@ void ParallelFolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
         return;
     }
     WalkStart start = openWalkStart(drive, fileSystem_);
-    if (!start.listing)
+    if (!start.listing) {
+        node.unreadable = drive.drive.has_value();
         return;
+    }
 
     WalkPool pool(threads_);
     NameFeed names(model_.duplicates, threads_, NameFeed::kSpareBatchesPerGatherer, starter_);

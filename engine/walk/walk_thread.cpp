@@ -77,6 +77,7 @@ bool WalkThread::addSubfolder(Frame& frame, std::uint32_t entryIndex, std::strin
     WalkTask task{&child, frame.listing->openSubfolder(name, kEveryEntry)};
     if (!task.listing) {
         // A folder that cannot be listed is an empty folder, done at once.
+        child.node->unreadable = true;
         ++unflushedFolders_;
         return false;
     }

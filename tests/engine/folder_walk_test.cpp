@@ -344,6 +344,11 @@ TEST_F(FolderWalkTest, FoldersThatCannotBeListedCountAsEmptyFolders) {
     EXPECT_EQ(countersOf(node({"mounted"}).record), Counters{});
     EXPECT_TRUE(node({"locked"}).children.empty());
     EXPECT_TRUE(node({"mounted"}).children.empty());
+    // They are marked, so that the windows can tell them from folders that are empty.
+    EXPECT_TRUE(node({"locked"}).unreadable);
+    EXPECT_TRUE(node({"mounted"}).unreadable);
+    EXPECT_FALSE(node({"open"}).unreadable);
+    EXPECT_FALSE(model.root->unreadable);
     EXPECT_EQ(countersOf(model.root->record),
               (Counters{.SubFileCount = 1, .SubFileBytes = 7, .SubFolderCount = 3}));
     EXPECT_EQ(model.totals.TotalFolders.get(), 3);
@@ -368,6 +373,7 @@ TEST_F(FolderWalkTest, ADriveWithoutFilesLeavesEverythingEmpty) {
         walk();
         EXPECT_EQ(countersOf(model.root->record), Counters{}) << c.what;
         EXPECT_TRUE(model.root->children.empty()) << c.what;
+        EXPECT_EQ(model.root->unreadable, std::string_view(c.what) == "unreadable root") << c.what;
         EXPECT_EQ(model.totals.TotalFiles.get(), 0) << c.what;
         EXPECT_EQ(model.totals.TotalFolders.get(), 0) << c.what;
         EXPECT_EQ(model.totals.FileSlackSum, 0) << c.what;

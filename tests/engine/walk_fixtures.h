@@ -141,7 +141,8 @@ inline std::string describeModel(const ScanModel& model) {
             pending.pop_back();
             out << std::string(static_cast<std::size_t>(depth), ' ') << node->record.FolderName
                 << " | " << node->text << " | " << int{node->imageIndex} << "/"
-                << int{node->selectedImageIndex} << " | " << countersOf(node->record) << "\n";
+                << int{node->selectedImageIndex} << (node->unreadable ? " unreadable" : "") << " | "
+                << countersOf(node->record) << "\n";
             for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
                 pending.emplace_back(child->get(), depth + 1);
             }
