@@ -1,0 +1,163 @@
+#include "engine/fs/linux_search_folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+
+namespace vorlent {
+
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Most folders fit one read; the buffer lives only while its folder is being read.
+constexpr std::size_t kBufferSize = 32 * 1024;
+
+// A name of one folder entry, NUL-terminated for the system: no "/", no NUL, not "." or
+// "..", and short enough.
+class EntryName {
+public:
+    explicit EntryName(std::string_view name) {
+        valid_ = !name.empty() && name.size() <= NAME_MAX && name != "." && name != ".." &&
+                 name.find('/') == std::string_view::npos &&
+                 name.find('\0') == std::string_view::npos;
+        if (valid_) {
+            std::memcpy(text_, name.data(), name.size());
+            text_[name.size()] = '\0';
+        }
+    }
+    bool valid() const { return valid_; }
+    const char* c_str() const { return text_; }
+
+private:
+    bool valid_ = false;
+    char text_[NAME_MAX + 1];
+};
+
+class LinuxSearchFolder final : public SearchFolder {
+public:
+    LinuxSearchFolder(int fd, dev_t volume, FolderIdentity identity)
+        : fd_(fd), volume_(volume), identity_(identity) {}
+    ~LinuxSearchFolder() override { close(fd_); }
+
+    LinuxSearchFolder(const LinuxSearchFolder&) = delete;
+    LinuxSearchFolder& operator=(const LinuxSearchFolder&) = delete;
+
+    bool next(SearchEntry& entry) override {
+        while (true) {
+            if (position_ >= filled_ && !refill())
+                return false;
+            const char* record = buffer_.get() + position_;
+            unsigned short length = 0;
+            std::memcpy(&length, record + offsetof(struct dirent64, d_reclen), sizeof length);
+            position_ += length;
+            const char* name = record + offsetof(struct dirent64, d_name);
+            const auto type = static_cast<unsigned char>(record[offsetof(struct dirent64, d_type)]);
+            entry.name = name;
+            if (type != DT_UNKNOWN) {
+                entry.isFolder = type == DT_DIR;
+                return true;
+            }
+            // A file system that does not tell the type in its listing.
+            struct stat status;
+            if (fstatat(fd_, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT)
+                    continue;
+                entry.isFolder = false;
+                return true;
+            }
+            entry.isFolder = S_ISDIR(status.st_mode);
+            return true;
+        }
+    }
+
+    std::optional<SearchFileDetails> details(std::string_view name) override {
+        const EntryName terminated(name);
+        if (!terminated.valid())
+            return std::nullopt;
+        struct stat status;
+        if (fstatat(fd_, terminated.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                return std::nullopt;
+            return SearchFileDetails{};
+        }
+        if (S_ISDIR(status.st_mode))
+            return std::nullopt;
+        SearchFileDetails details;
+        details.size = (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) ? status.st_size : 0;
+        details.modified = status.st_mtime;
+        details.device = status.st_dev;
+        details.inode = status.st_ino;
+        return details;
+    }
+
+    SubfolderOpening openSubfolder(std::string_view name) override {
+        const EntryName terminated(name);
+        if (!terminated.valid())
+            return {};
+        const int fd = openat(fd_, terminated.c_str(), kFolderFlags);
+        if (fd < 0)
+            return {nullptr, errno == EMFILE || errno == ENFILE};
+        struct stat status;
+        // One volume per search: a folder with another file system mounted on it is not read.
+        if (fstat(fd, &status) != 0 || status.st_dev != volume_) {
+            close(fd);
+            return {};
+        }
+        return {std::make_unique<LinuxSearchFolder>(fd, volume_,
+                                                    FolderIdentity{status.st_dev, status.st_ino}),
+                false};
+    }
+
+    FolderIdentity identity() const override { return identity_; }
+
+private:
+    bool refill() {
+        if (atEnd_)
+            return false;
+        if (!buffer_)
+            buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+        const long length = getdents64(fd_, buffer_.get(), kBufferSize);
+        position_ = 0;
+        if (length <= 0) {
+            atEnd_ = true;
+            filled_ = 0;
+            buffer_.reset();
+            return false;
+        }
+        filled_ = static_cast<std::size_t>(length);
+        return true;
+    }
+
+    const int fd_;
+    const dev_t volume_;
+    const FolderIdentity identity_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t filled_ = 0;
+    std::size_t position_ = 0;
+    bool atEnd_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<SearchFolder> openLinuxSearchRoot(const std::string& folder) {
+    if (folder.empty() || folder.find('\0') != std::string::npos)
+        return nullptr;
+    const int fd = open(folder.c_str(), kFolderFlags);
+    if (fd < 0)
+        return nullptr;
+    struct stat status;
+    if (fstat(fd, &status) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    return std::make_unique<LinuxSearchFolder>(fd, status.st_dev,
+                                               FolderIdentity{status.st_dev, status.st_ino});
+}
+
+}  // namespace vorlent

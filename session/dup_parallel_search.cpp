@@ -1,0 +1,215 @@
+#include "session/dup_parallel_search.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace vorlent {
+
+namespace {
+
+// One folder of the drive.
+struct Folder {
+    Folder* parent = nullptr;
+    std::string name;  // as listed in the parent; empty for the root
+    // Open from the moment it is opened until its last subfolder is.
+    std::unique_ptr<SearchFolder> open;
+    std::atomic<std::size_t> unopenedSubfolders{0};
+    // Written by the thread that reads the folder, read once every thread is done.
+    std::vector<Folder*> subfolders;
+    std::vector<DupRow> rows;
+};
+
+class ParallelSearch {
+public:
+    ParallelSearch(const DupSearchParts& parts, const DupSearchRequest& request,
+                   const std::function<bool()>& cut, unsigned threads)
+        : parts_(parts),
+          request_(request),
+          cut_(cut),
+          maker_(request.rootText, request.volumeRoot, parts.format, parts.separators),
+          folders_(threads) {}
+
+    std::optional<DupSearchResult> run() {
+        Folder& root = folders_.front().emplace_back();
+        pending_.push_back(&root);
+        unfinished_ = 1;
+        std::vector<std::thread> helpers;
+        for (std::size_t thread = 1; thread < folders_.size(); ++thread)
+            helpers.emplace_back([this, thread] { work(folders_[thread]); });
+        work(folders_.front());
+        for (std::thread& helper : helpers)
+            helper.join();
+
+        if (outOfDescriptors_)
+            return std::nullopt;
+        DupSearchResult result;
+        result.foldersOpened = foldersOpened_;
+        result.cut = cut_();
+        if (!result.cut)
+            result.rows = rowsInSearchOrder(root);
+        return result;
+    }
+
+private:
+    void work(std::deque<Folder>& made) {
+        while (Folder* folder = take()) {
+            search(*folder, made);
+            finish();
+        }
+    }
+
+    // The next folder to search; nullptr once there is none left or the search ends.
+    Folder* take() {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return ending_ || !pending_.empty() || unfinished_ == 0; });
+        if (ending_ || pending_.empty())
+            return nullptr;
+        Folder* folder = pending_.back();
+        pending_.pop_back();
+        return folder;
+    }
+
+    void finish() {
+        std::lock_guard lock(mutex_);
+        if (--unfinished_ == 0)
+            wake_.notify_all();
+    }
+
+    void end() {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+        wake_.notify_all();
+    }
+
+    void search(Folder& folder, std::deque<Folder>& made) {
+        if (cut_()) {
+            end();
+            return;
+        }
+        foldersOpened_.fetch_add(1, std::memory_order_relaxed);
+        if (folder.parent == nullptr) {
+            folder.open = parts_.fileSystem.openSearchRoot(request_.volumeRoot);
+        } else {
+            Folder& parent = *folder.parent;
+            SubfolderOpening opening = parent.open->openSubfolder(folder.name);
+            // The last of the parent's subfolders to be opened closes the parent.
+            if (parent.unopenedSubfolders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                parent.open.reset();
+            if (opening.outOfDescriptors) {
+                outOfDescriptors_ = true;
+                end();
+                return;
+            }
+            folder.open = std::move(opening.folder);
+        }
+        if (!folder.open)
+            return;
+
+        std::string folderText;
+        std::string relativeFolder;
+        bool textsMade = false;
+        SearchEntry entry;
+        while (folder.open->next(entry)) {
+            if (cut_()) {
+                end();
+                return;
+            }
+            if (entry.isFolder) {
+                if (entry.name == "." || entry.name == "..")
+                    continue;
+                Folder& subfolder = made.emplace_back();
+                subfolder.parent = &folder;
+                subfolder.name = entry.name;
+                folder.subfolders.push_back(&subfolder);
+                continue;
+            }
+            if (!request_.match.matches(entry.name))
+                continue;
+            const std::optional<SearchFileDetails> details = folder.open->details(entry.name);
+            if (!details)
+                continue;
+            if (!textsMade) {
+                textsOf(folder, folderText, relativeFolder);
+                textsMade = true;
+            }
+            folder.rows.push_back(maker_.makeRow(entry.name, folderText, relativeFolder, *details));
+        }
+        if (folder.subfolders.empty()) {
+            folder.open.reset();
+            return;
+        }
+        folder.unopenedSubfolders.store(folder.subfolders.size(), std::memory_order_release);
+        std::lock_guard lock(mutex_);
+        // The first subfolder on top, so that the threads go down the tree in its order.
+        pending_.insert(pending_.end(), folder.subfolders.rbegin(), folder.subfolders.rend());
+        unfinished_ += folder.subfolders.size();
+        wake_.notify_all();
+    }
+
+    // The folder's text ("c:\docs") and its names from the root joined by "/".
+    void textsOf(const Folder& folder, std::string& folderText, std::string& relativeFolder) const {
+        std::vector<std::string_view> names;
+        for (const Folder* at = &folder; at->parent != nullptr; at = at->parent)
+            names.push_back(at->name);
+        if (names.empty()) {
+            folderText = request_.rootText;
+            return;
+        }
+        folderText = rootWithoutSeparator(request_.rootText);
+        for (auto name = names.rbegin(); name != names.rend(); ++name) {
+            folderText += '\\';
+            folderText += *name;
+            if (!relativeFolder.empty())
+                relativeFolder += '/';
+            relativeFolder += *name;
+        }
+    }
+
+    static std::vector<DupRow> rowsInSearchOrder(Folder& root) {
+        std::vector<DupRow> rows;
+        std::vector<Folder*> due{&root};
+        while (!due.empty()) {
+            Folder* folder = due.back();
+            due.pop_back();
+            for (DupRow& row : folder->rows)
+                rows.push_back(std::move(row));
+            due.insert(due.end(), folder->subfolders.rbegin(), folder->subfolders.rend());
+        }
+        return rows;
+    }
+
+    const DupSearchParts& parts_;
+    const DupSearchRequest& request_;
+    const std::function<bool()>& cut_;
+    DupRowMaker maker_;
+    // The folders each thread made, one deque per thread, so that none ever moves.
+    std::vector<std::deque<Folder>> folders_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<Folder*> pending_;
+    std::size_t unfinished_ = 0;  // taken or waiting, not yet searched
+    bool ending_ = false;
+
+    std::atomic<std::int64_t> foldersOpened_{0};
+    std::atomic<bool> outOfDescriptors_{false};
+};
+
+}  // namespace
+
+std::optional<DupSearchResult> SearchWholeDriveInParallel(const DupSearchParts& parts,
+                                                          const DupSearchRequest& request,
+                                                          const std::function<bool()>& cut,
+                                                          unsigned threads) {
+    return ParallelSearch(parts, request, cut, threads).run();
+}
+
+}  // namespace vorlent
