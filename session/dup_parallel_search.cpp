@@ -1,8 +1,10 @@
 #include "session/dup_parallel_search.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,16 +62,22 @@ public:
 
 private:
     void work(std::deque<Folder>& made) {
-        while (Folder* folder = take()) {
-            search(*folder, made);
+        Folder* folder = take();
+        while (folder != nullptr) {
+            Folder* next = search(*folder, made);
             finish();
+            folder = next != nullptr ? next : take();
         }
     }
 
     // The next folder to search; nullptr once there is none left or the search ends.
     Folder* take() {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return ending_ || !pending_.empty() || unfinished_ == 0; });
+        ++idle_;
+        wake_.wait(lock, [this] {
+            return ending_ || !pending_.empty() || unfinished_.load(std::memory_order_acquire) == 0;
+        });
+        --idle_;
         if (ending_ || pending_.empty())
             return nullptr;
         Folder* folder = pending_.back();
@@ -77,10 +85,12 @@ private:
         return folder;
     }
 
+    // A folder is searched; the last one wakes every thread that waits for more.
     void finish() {
-        std::lock_guard lock(mutex_);
-        if (--unfinished_ == 0)
+        if (unfinished_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            std::lock_guard lock(mutex_);
             wake_.notify_all();
+        }
     }
 
     void end() {
@@ -89,10 +99,27 @@ private:
         wake_.notify_all();
     }
 
-    void search(Folder& folder, std::deque<Folder>& made) {
+    // Shares the folders with the threads that wait for some, the first of them on top, so
+    // that the threads go down the tree in its order.
+    void share(std::vector<Folder*>::const_iterator first,
+               std::vector<Folder*>::const_iterator end) {
+        if (first == end)
+            return;
+        std::lock_guard lock(mutex_);
+        pending_.insert(pending_.end(), std::make_reverse_iterator(end),
+                        std::make_reverse_iterator(first));
+        // One waiting thread for each folder shared, no more.
+        const auto shared = static_cast<std::size_t>(end - first);
+        for (std::size_t wakes = std::min(shared, idle_); wakes > 0; --wakes)
+            wake_.notify_one();
+    }
+
+    // Searches the folder; returns its first subfolder, for the calling thread to search
+    // next, once the others are shared.
+    Folder* search(Folder& folder, std::deque<Folder>& made) {
         if (cut_()) {
             end();
-            return;
+            return nullptr;
         }
         foldersOpened_.fetch_add(1, std::memory_order_relaxed);
         if (folder.parent == nullptr) {
@@ -106,12 +133,12 @@ private:
             if (opening.outOfDescriptors) {
                 outOfDescriptors_ = true;
                 end();
-                return;
+                return nullptr;
             }
             folder.open = std::move(opening.folder);
         }
         if (!folder.open)
-            return;
+            return nullptr;
 
         std::string folderText;
         std::string relativeFolder;
@@ -120,7 +147,7 @@ private:
         while (folder.open->next(entry)) {
             if (cut_()) {
                 end();
-                return;
+                return nullptr;
             }
             if (entry.isFolder) {
                 if (entry.name == "." || entry.name == "..")
@@ -144,14 +171,12 @@ private:
         }
         if (folder.subfolders.empty()) {
             folder.open.reset();
-            return;
+            return nullptr;
         }
         folder.unopenedSubfolders.store(folder.subfolders.size(), std::memory_order_release);
-        std::lock_guard lock(mutex_);
-        // The first subfolder on top, so that the threads go down the tree in its order.
-        pending_.insert(pending_.end(), folder.subfolders.rbegin(), folder.subfolders.rend());
-        unfinished_ += folder.subfolders.size();
-        wake_.notify_all();
+        unfinished_.fetch_add(folder.subfolders.size(), std::memory_order_acq_rel);
+        share(folder.subfolders.begin() + 1, folder.subfolders.end());
+        return folder.subfolders.front();
     }
 
     // The folder's text ("c:\docs") and its names from the root joined by "/".
@@ -196,8 +221,10 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<Folder*> pending_;
-    std::size_t unfinished_ = 0;  // taken or waiting, not yet searched
+    std::size_t idle_ = 0;  // threads waiting in take()
     bool ending_ = false;
+    // Folders made and not yet searched: when none are left, the search is done.
+    std::atomic<std::size_t> unfinished_{0};
 
     std::atomic<std::int64_t> foldersOpened_{0};
     std::atomic<bool> outOfDescriptors_{false};
