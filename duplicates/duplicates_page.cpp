@@ -2,9 +2,14 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <charconv>
+#include <cstdint>
 #include <string>
 
+#include "duplicates/dup_file_info.h"
+#include "toolkit/message_boxes.h"
 #include "toolkit/page_builder.h"
+#include "toolkit/text.h"
 
 namespace vorlent {
 
@@ -23,6 +28,33 @@ DuplicatesPage::DuplicatesPage(QWidget* parent) : QWidget(parent) {
     Label16 = toolkit::makeCaptionLabel(GroupBox4, "Label16",
                                         QStringLiteral("Duplicate file count:"), {42, 13});
     dupfcount = toolkit::makeValueLabel(GroupBox4, "dupfcount", {137, 13}, {86, 13});
+
+    connect(duplist, &toolkit::ReportListView::rowDoubleClicked, this,
+            &DuplicatesPage::duplistDblClick);
+}
+
+void DuplicatesPage::setDuplicateFiles(TDupFileInfo& dialog, std::function<char()> driveLetter,
+                                       toolkit::MessageBoxes& messageBoxes) {
+    dupFileInfo_ = &dialog;
+    driveLetter_ = std::move(driveLetter);
+    messageBoxes_ = &messageBoxes;
+}
+
+void DuplicatesPage::duplistDblClick() {
+    const std::vector<int> selected = duplist->selectedRows();
+    if (selected.empty() || dupFileInfo_ == nullptr)
+        return;
+    const toolkit::ListRow& row = duplist->row(selected.front());
+    const std::string countText = row.subItems.empty() ? std::string() : row.subItems.front();
+    std::int32_t count = 0;
+    const auto [end, error] =
+        std::from_chars(countText.data(), countText.data() + countText.size(), count);
+    if (error != std::errc{} || end != countText.data() + countText.size() || countText.empty()) {
+        messageBoxes_->showErrorBox(QStringLiteral("'%1' is not a valid integer value")
+                                        .arg(toolkit::displayText(countText)));
+        return;
+    }
+    dupFileInfo_->ShowDuplicates(std::string{driveLetter_(), ':'}, row.caption, count);
 }
 
 void DuplicatesPage::addRows(const std::vector<DuplicateRow>& rows) {

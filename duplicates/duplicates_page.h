@@ -3,6 +3,7 @@
 // drive bears, each with the number of those files, and the drive's duplicate count.
 
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "engine/duplicate_index.h"
@@ -13,6 +14,11 @@ class QLabel;
 
 namespace vorlent {
 
+class TDupFileInfo;
+namespace toolkit {
+class MessageBoxes;
+}
+
 class DuplicatesPage : public QWidget {
     Q_OBJECT
 
@@ -22,11 +28,23 @@ public:
     // Appends one row per name: the lower-case name and the count in plain digits.
     void addRows(const std::vector<DuplicateRow>& rows);
 
+    // What a double-click on a row opens: the duplicate files dialog, for the drive that the
+    // letter names; a count that reads as no number goes to the application's error box.
+    void setDuplicateFiles(TDupFileInfo& dialog, std::function<char()> driveLetter,
+                           toolkit::MessageBoxes& messageBoxes);
+    // The dialog for the selected row's name and count, on the drive letter's root ("c:").
+    void duplistDblClick();
+
     toolkit::ReportListView* duplist;
     QWidget* Panel2;
     QGroupBox* GroupBox4;
     QLabel* Label16;
     QLabel* dupfcount;
+
+private:
+    TDupFileInfo* dupFileInfo_ = nullptr;
+    std::function<char()> driveLetter_;
+    toolkit::MessageBoxes* messageBoxes_ = nullptr;
 };
 
 }  // namespace vorlent

@@ -18,7 +18,7 @@ bool DeleteSelectedRows(DupFileView& view, DuplicateFileSystem& fileSystem) {
         return false;
     bool deleted = false;
     int row = 0;
-    while (view.selectedRowCount() > 0) {
+    while (view.hasSelectedRow()) {
         const int last = view.rowCount() - 1;
         while (row < last && !view.isRowSelected(row))
             ++row;

@@ -56,7 +56,7 @@ public:
     virtual void setDeleteEnabled(bool enabled) = 0;
 
     virtual int rowCount() const = 0;
-    virtual int selectedRowCount() const = 0;
+    virtual bool hasSelectedRow() const = 0;
     virtual bool isRowSelected(int row) const = 0;
     virtual void deselectRow(int row) = 0;
     // Makes the row the focused one and scrolls it into view.

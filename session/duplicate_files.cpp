@@ -58,12 +58,12 @@ void DuplicateFiles::filelistClick() {
     // The list a retrieval fills is empty until it is done; Delete waits for it.
     if (isRetrieving())
         return;
-    if (view_.selectedRowCount() > 0)
+    if (view_.hasSelectedRow())
         view_.setDeleteEnabled(true);
 }
 
 void DuplicateFiles::filelistDeletion() {
-    if (view_.selectedRowCount() == 0)
+    if (!view_.hasSelectedRow())
         view_.setDeleteEnabled(false);
 }
 

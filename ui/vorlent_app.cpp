@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "duplicates/dup_file_info.h"
+#include "engine/fs/linux_duplicate_file_system.h"
 #include "engine/fs/linux_file_system.h"
+#include "engine/fs/listing_duplicate_file_system.h"
 #include "report/saveform.h"
 #include "ui/classic_style.h"
 #include "ui/form_look.h"
@@ -20,7 +22,9 @@ AppParts AppParts::ofThisMachine() {
             std::make_unique<SystemClock>(),
             ValueFormat(Separators::fromLocale()),
             std::make_unique<toolkit::QtMessageBoxes>(),
-            [](int exitCode) { QCoreApplication::exit(exitCode); }};
+            [](int exitCode) { QCoreApplication::exit(exitCode); },
+            std::make_unique<LinuxDuplicateFileSystem>(),
+            DateTimeSeparators::fromLocale()};
 }
 
 VorlentApp::VorlentApp(AppParts parts) : parts_(std::move(parts)) {
@@ -37,7 +41,14 @@ VorlentApp::VorlentApp(AppParts parts) : parts_(std::move(parts)) {
         [this](QPoint openerTopLeft, char letter) { openMainWindow(openerTopLeft, letter); },
         parts_.exit);
     saveform_ = std::make_unique<Tsaveform>();
-    DupFileInfo = std::make_unique<TDupFileInfo>();
+    if (!parts_.duplicateFileSystem)
+        parts_.duplicateFileSystem =
+            std::make_unique<ListingDuplicateFileSystem>(*parts_.fileSystem);
+    DupFileInfo = std::make_unique<TDupFileInfo>(
+        DupFileServices{*parts_.duplicateFileSystem, parts_.drives, parts_.format, parts_.dateTime,
+                        *parts_.messageBoxes});
+    DupFileInfo->setRescan(
+        [this](char letter) { return VorlentForm && VorlentForm->rescanDrive(letter); });
 }
 
 VorlentApp::~VorlentApp() = default;
@@ -92,6 +103,20 @@ WiredMainWindow::~WiredMainWindow() {
 void WiredMainWindow::beginScan(char letter) {
     form_.showForFirstScan(letter);
     run_.PrepareScan(letter);
+}
+
+bool WiredMainWindow::rescanDrive(char letter) {
+    ScanFlags& flags = model_.flags;
+    // As for F5: none while a scan is being prepared or runs, or after Close.
+    if (flags.StartupQuiet || flags.ShutdownRequested || !form_.DriveSelection->isEnabled())
+        return false;
+    // The drive box's change of drive waits, as before the first scan, so that it starts no
+    // scan of its own.
+    flags.StartupQuiet = true;
+    form_.DriveSelection->setLetter(letter);
+    flags.StartupQuiet = false;
+    run_.PrepareScan(letter);
+    return true;
 }
 
 void WiredMainWindow::endScanThreads() {

@@ -8,10 +8,12 @@
 #include <memory>
 
 #include "engine/fs/drive_table.h"
+#include "engine/fs/duplicate_file_system.h"
 #include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
 #include "session/clock.h"
+#include "session/dup_date_time.h"
 #include "session/scan_control.h"
 #include "session/scan_run.h"
 #include "toolkit/message_boxes.h"
@@ -44,6 +46,10 @@ public:
 
     // Shows the window and starts its first scan, of that drive.
     void beginScan(char letter);
+    // The re-scan that the duplicate files dialog offers: none, as for F5, while a scan is
+    // being prepared or runs or after Close (false); else the drive box shows the letter,
+    // without taking it for a change of drive, and the scan starts.
+    bool rescanDrive(char letter);
 
     TVorlentForm& form() { return form_; }
     ScanRun& run() { return run_; }
@@ -69,6 +75,9 @@ struct AppParts {
     ValueFormat format;
     std::unique_ptr<toolkit::MessageBoxes> messageBoxes;
     ExitRequest exit;
+    // What the duplicate files dialog searches and deletes through; none: the file system.
+    std::unique_ptr<DuplicateFileSystem> duplicateFileSystem = nullptr;
+    DateTimeSeparators dateTime = {};
 
     // The machine's file system and volumes, the system clock, the regional separators
     // (setlocale must have run), real message boxes, and the end of the message loop.

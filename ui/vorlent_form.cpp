@@ -48,6 +48,8 @@ TVorlentForm::TVorlentForm(const WindowServices& services, QPoint openerTopLeft)
         {services_.model, *TopTen, *DriveSelection, *savebutton,
          [this](const QString& text) { setStatusText(text); }, services_.messageBoxes},
         this);
+    TabSheet4->setDuplicateFiles(
+        services_.DupFileInfo, [this] { return DriveSelection->letter(); }, services_.messageBoxes);
     Timer1->start();
     // The window sees every key before the control that has the focus.
     qApp->installEventFilter(this);

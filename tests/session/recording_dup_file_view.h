@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -97,11 +98,8 @@ public:
     }
 
     int rowCount() const override { return static_cast<int>(rows.size()); }
-    int selectedRowCount() const override {
-        int count = 0;
-        for (bool on : selected)
-            count += on ? 1 : 0;
-        return count;
+    bool hasSelectedRow() const override {
+        return std::find(selected.begin(), selected.end(), true) != selected.end();
     }
     bool isRowSelected(int row) const override {
         return row >= 0 && row < rowCount() && selected[static_cast<std::size_t>(row)];

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real program on a virtual X server: it starts, the start dialog appears, Enter begins a
-# scan of a small fixture volume, the main window appears, "Close" ends the process with exit
-# code 0. Usage: xvfb_smoke.sh PATH_TO_VORLENT OUTPUT_FOLDER (the screenshots go there).
+# scan of a small fixture volume, the main window appears, a double-click on the Duplicates
+# page lists the copies of a name in the duplicate files dialog, which deletes the one chosen
+# and offers a re-scan, and "Close" ends the process with exit code 0.
+# Usage: xvfb_smoke.sh PATH_TO_VORLENT OUTPUT_FOLDER (the screenshots go there).
 # Exit code 77 (skipped) when no fixture volume can be mounted or a tool is missing.
 set -uo pipefail
 
@@ -108,6 +110,50 @@ if command -v xwd >/dev/null; then
     xwd -root -silent >"$output/xvfb_smoke_main_window.xwd"
 fi
 
+# The Duplicates page: a double-click on its one row, readme.txt, opens the duplicate files
+# dialog, which lists the two copies, the one in the volume's root first.
+xdotool mousemove --window "$main_window" 240 47 click 1
+sleep 0.5
+xdotool mousemove --window "$main_window" 40 83 click --repeat 2 --delay 80 1
+if ! wait_for window_shown '^Duplicate Files$'; then
+    echo "FAIL: a double-click on the Duplicates page opened no duplicate files dialog"
+    cat "$work/program.log"
+    exit 1
+fi
+dialog=$(find_window '^Duplicate Files$')
+sleep 1
+if command -v xwd >/dev/null; then
+    xwd -id "$dialog" -silent >"$output/xvfb_smoke_duplicates.xwd"
+fi
+# The first row selected, Delete, Yes: exactly that copy goes.
+xdotool mousemove --window "$dialog" 30 30 click 1
+xdotool mousemove --window "$dialog" 448 33 click 1
+if ! wait_for window_shown '^Confirm Delete$'; then
+    echo "FAIL: Delete asked no question"
+    exit 1
+fi
+xdotool key alt+y
+if ! wait_for bash -c "! test -e '$fixture/readme.txt'"; then
+    echo "FAIL: the dialog did not list and delete the copy in the volume's root"
+    exit 1
+fi
+if [ ! -e "$fixture/docs/letters/readme.txt" ]; then
+    echo "FAIL: deleting one copy removed the other too"
+    exit 1
+fi
+# Close: the dialog hides and offers a re-scan, which Enter accepts.
+xdotool mousemove --window "$dialog" 448 63 click 1
+if ! wait_for window_shown '^Drive Information Changed$'; then
+    echo "FAIL: Close after a deletion offered no re-scan"
+    exit 1
+fi
+xdotool key Return
+if ! wait_for bash -c "$(declare -f find_window); [ -z \"\$(find_window '^Drive Information Changed$')\" ]"; then
+    echo "FAIL: the re-scan question stayed"
+    exit 1
+fi
+sleep 1
+
 # "Close", in the main window's client area.
 xdotool mousemove --window "$main_window" 493 347 click 1
 
@@ -123,5 +169,5 @@ if [ $exit_code -ne 0 ]; then
     cat "$work/program.log"
     exit 1
 fi
-echo "the program started, scanned the fixture volume and ended with exit code 0"
+echo "the program started, scanned the fixture volume, deleted one duplicate and ended with exit code 0"
 exit 0
