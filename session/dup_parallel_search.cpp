@@ -94,13 +94,24 @@ private:
     }
 
     void end() {
+        ended_.store(true, std::memory_order_relaxed);
         std::lock_guard lock(mutex_);
         ending_ = true;
         wake_.notify_all();
     }
 
-    // Shares the folders with the threads that wait for some, the first of them on top, so
-    // that the threads go down the tree in its order.
+    // Told to end, or ended by another thread: the folder in hand is left as it is.
+    bool stopping() {
+        if (ended_.load(std::memory_order_relaxed))
+            return true;
+        if (!cut_())
+            return false;
+        end();
+        return true;
+    }
+
+    // Puts the folders where every thread takes them, the first of them on top, so that the
+    // threads go down the tree in its order, and wakes a waiting thread for each.
     void share(std::vector<Folder*>::const_iterator first,
                std::vector<Folder*>::const_iterator end) {
         if (first == end)
@@ -117,10 +128,8 @@ private:
     // Searches the folder; returns its first subfolder, for the calling thread to search
     // next, once the others are shared.
     Folder* search(Folder& folder, std::deque<Folder>& made) {
-        if (cut_()) {
-            end();
+        if (stopping())
             return nullptr;
-        }
         foldersOpened_.fetch_add(1, std::memory_order_relaxed);
         if (folder.parent == nullptr) {
             folder.open = parts_.fileSystem.openSearchRoot(request_.volumeRoot);
@@ -145,10 +154,8 @@ private:
         bool textsMade = false;
         SearchEntry entry;
         while (folder.open->next(entry)) {
-            if (cut_()) {
-                end();
+            if (stopping())
                 return nullptr;
-            }
             if (entry.isFolder) {
                 if (entry.name == "." || entry.name == "..")
                     continue;
@@ -228,6 +235,7 @@ private:
 
     std::atomic<std::int64_t> foldersOpened_{0};
     std::atomic<bool> outOfDescriptors_{false};
+    std::atomic<bool> ended_{false};
 };
 
 }  // namespace
