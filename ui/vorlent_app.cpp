@@ -10,6 +10,7 @@
 #include "engine/fs/linux_file_system.h"
 #include "engine/fs/listing_duplicate_file_system.h"
 #include "report/saveform.h"
+#include "toolkit/drive_box.h"
 #include "ui/classic_style.h"
 #include "ui/form_look.h"
 #include "ui/opener.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/fs/linux_listing.h"
+#include "engine/fs/folder_entries.h"
 
 namespace vorlent {
 

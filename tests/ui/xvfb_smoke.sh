@@ -125,8 +125,8 @@ sleep 1
 if command -v xwd >/dev/null; then
     xwd -id "$dialog" -silent >"$output/xvfb_smoke_duplicates.xwd"
 fi
-# The first row selected, Delete, Yes: exactly that copy goes.
-xdotool mousemove --window "$dialog" 30 30 click 1
+# The first row (just below the header) selected, Delete, Yes: exactly that copy goes.
+xdotool mousemove --window "$dialog" 30 22 click 1
 xdotool mousemove --window "$dialog" 448 33 click 1
 if ! wait_for window_shown '^Confirm Delete$'; then
     echo "FAIL: Delete asked no question"
