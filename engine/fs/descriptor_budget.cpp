@@ -2,11 +2,7 @@
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <thread>
-#include <tuple>
 
 namespace vorlent {
 
@@ -29,37 +25,53 @@ void DescriptorBudget::Everything::unlock() {
 }
 
 int DescriptorBudget::openBelow(HeldDescriptor& parent, const char* name) {
-    std::unique_lock lock(everything_, std::defer_lock);
-    while (true) {
-        // Another thread may give the parent a descriptor back (on its way down to a folder
-        // below), but only this thread takes one away.
-        int at = parent.descriptor(std::memory_order_acquire);
-        if (at < 0) {
-            lock.lock();
-            const ReopenOutcome outcome = parent.holder().reopenLocked();
-            if (outcome == ReopenOutcome::failed)
-                return -1;
-            if (outcome == ReopenOutcome::starved) {
-                if (!waitForDescriptor(lock, &parent))
-                    return -1;
-                lock.unlock();
-                continue;
-            }
-            at = parent.descriptor(std::memory_order_relaxed);
-            lock.unlock();
-        }
-        int fd = openat(at, name, kFolderOpenFlags);
+    // Another thread may give the parent a descriptor back (on its way down to a folder below),
+    // but only this thread, or the first of the queue while this thread sleeps in it, takes one
+    // away.
+    if (const int at = parent.descriptor(std::memory_order_acquire); at >= 0) {
+        const int fd = openat(at, name, kFolderOpenFlags);
         if (fd >= 0 || !outOfDescriptors(errno))
             return fd;
-        lock.lock();
-        bool starved = false;
-        fd = openFolderAtLocked(at, name, &parent, starved);
-        if (!starved)
-            return fd;
-        if (!waitForDescriptor(lock, &parent))
-            return -1;
-        lock.unlock();
     }
+    const std::uintptr_t self = HeldDescriptor::threadToken();
+    const DescriptorQueue::Wanting wanting(queue_);
+    std::unique_lock lock(everything_);
+    int fd = -1;
+    while (true) {
+        const std::uint64_t seen = queue_.changes();
+        const bool mayComeFreeBefore = mayComeFreeLocked(&parent);
+        if (openBelowLocked(parent, name, fd) != Attempt::starved)
+            break;
+        // Nothing held a descriptor that could come free, before or after: as on one thread,
+        // the folder cannot be opened.
+        if (!mayComeFreeBefore && !mayComeFreeLocked(&parent)) {
+            fd = -1;
+            break;
+        }
+        queue_.sleepLocked(lock, self, seen);
+    }
+    queue_.leaveLocked(self);
+    return fd;
+}
+
+DescriptorBudget::Attempt DescriptorBudget::openBelowLocked(HeldDescriptor& parent,
+                                                            const char* name, int& fd) {
+    fd = -1;
+    if (parent.descriptor(std::memory_order_relaxed) < 0) {
+        switch (parent.holder().reopenLocked()) {
+            case ReopenOutcome::done:
+                break;
+            case ReopenOutcome::failed:
+                return Attempt::failed;
+            case ReopenOutcome::starved:
+                return Attempt::starved;
+        }
+    }
+    bool starved = false;
+    fd = openFolderAtLocked(parent.descriptor(std::memory_order_relaxed), name, &parent, starved);
+    if (starved)
+        return Attempt::starved;
+    return fd >= 0 ? Attempt::opened : Attempt::failed;
 }
 
 int DescriptorBudget::openFolderAtLocked(int at, const char* name, const HeldDescriptor* keep,
@@ -76,32 +88,35 @@ int DescriptorBudget::openFolderAtLocked(int at, const char* name, const HeldDes
     }
 }
 
-template <typename Visit>
-void DescriptorBudget::forEachHolder(Visit&& visit) {
-    for (HolderShard& shard : shards_) {
-        for (HeldDescriptor* holder = shard.firstHolder; holder; holder = holder->nextHolder())
-            visit(*holder);
-    }
+void DescriptorBudget::closeUnheld(int fd) {
+    close(fd);
+    queue_.descriptorLetGo();
 }
 
 bool DescriptorBudget::releaseOneLocked(const HeldDescriptor* keep) {
     const std::uintptr_t self = HeldDescriptor::threadToken();
+    const bool first = queue_.isFirstLocked(self);
+    const auto mayTakeFrom = [&](std::uintptr_t reader) {
+        return reader == HeldDescriptor::kUnread || reader == self ||
+               (first && queue_.isAsleepLocked(reader));
+    };
     while (true) {
         HeldDescriptor* nearest = nullptr;
-        forEachHolder([&](HeldDescriptor& holder) {
-            const std::uintptr_t reader = holder.reader();
-            if (&holder == keep || (reader != HeldDescriptor::kUnread && reader != self))
-                return;
-            if (!nearest || std::tuple(holder.depth(), holder.serial()) <
-                                std::tuple(nearest->depth(), nearest->serial())) {
-                nearest = &holder;
+        for (HolderShard& shard : shards_) {
+            for (std::size_t group = 0; group < shard.byReader.size(); ++group) {
+                if (!mayTakeFrom(shard.byReader[group].reader))
+                    continue;
+                HeldDescriptor* candidate = shard.nearestOfGroupLocked(group, keep);
+                if (candidate && (!nearest || givesUpBefore(*candidate, *nearest)))
+                    nearest = candidate;
             }
-        });
+        }
         if (!nearest)
             return false;
-        // A thread may have begun to read it meanwhile; then the search starts again.
-        std::uintptr_t reader;
-        if (!nearest->beginGivingUp(self, reader))
+        // A thread may have begun to read it meanwhile; then the search starts again, and finds
+        // it among that thread's.
+        const std::uintptr_t reader = nearest->reader();
+        if (!mayTakeFrom(reader) || !nearest->beginGivingUp(reader))
             continue;
         nearest->holder().giveUpDescriptorLocked();
         nearest->endGivingUp(reader);
@@ -109,26 +124,15 @@ bool DescriptorBudget::releaseOneLocked(const HeldDescriptor* keep) {
     }
 }
 
-bool DescriptorBudget::waitForDescriptor(std::unique_lock<Everything>& lock,
-                                         const HeldDescriptor* keep) {
-    const std::uintptr_t self = HeldDescriptor::threadToken();
-    const auto isWaiting = [this](std::uintptr_t reader) {
-        return std::find(waiting_.begin(), waiting_.end(), reader) != waiting_.end();
-    };
-    bool someoneWillLetGo = false;
-    forEachHolder([&](const HeldDescriptor& holder) {
-        const std::uintptr_t reader = holder.reader();
-        if (&holder != keep && reader != self && !isWaiting(reader))
-            someoneWillLetGo = true;
-    });
-    if (!someoneWillLetGo)
-        return false;
-    waiting_.push_back(self);
-    lock.unlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    lock.lock();
-    waiting_.erase(std::find(waiting_.begin(), waiting_.end(), self));
-    return true;
+bool DescriptorBudget::mayComeFreeLocked(const HeldDescriptor* keep) const {
+    std::size_t holders = 0;
+    for (const HolderShard& shard : shards_) {
+        if (shard.closing.load() > 0)
+            return true;
+        holders += shard.holdersLocked();
+    }
+    const bool keepHolds = keep && keep->descriptor(std::memory_order_relaxed) >= 0;
+    return holders > (keepHolds ? 1u : 0u);
 }
 
 void raiseDescriptorLimit() {

@@ -3,25 +3,30 @@
 //
 // A walk keeps one listing open per level, so a deep tree can need more descriptors than the
 // process may hold. When an open fails for want of descriptors, the listing nearest the root
-// that may give up its descriptor does so (see descriptor_holder.h). A listing gives up its
-// descriptor only for the thread that reads it, or while no thread has read it yet. So a
-// thread may find every descriptor held by listings that other threads read; it then waits for
-// them to let go of some (they end, or give up their own for themselves), unless every one of
-// those threads waits as well.
+// that may give up its descriptor does so (see descriptor_holder.h): one that the calling
+// thread reads, one that no thread has read yet, or, for the first thread of the queue of those
+// short of descriptors, one whose reader sleeps in that queue (descriptor_queue.h). A thread
+// that finds none waits its turn there. So threads that each hold one descriptor and each want
+// another never wait for each other forever, and a folder fails to open for want of descriptors
+// only when no listing of the tree but the one opening from holds one and none is being closed:
+// exactly when a walk on one thread fails too.
 //
 // The holders are spread over shards, each with its mutex, so that listings made and ended on
-// several threads at once seldom meet; a listing takes its shard's mutex for a few stores when
+// several threads at once seldom meet; a listing takes its shard's mutex for a few steps when
 // it is made and when it ends. What needs every holder (descriptors running short) takes every
-// shard's mutex at once ("everything is locked").
+// shard's mutex at once ("everything is locked"). In each shard the holders of each reader are
+// kept nearest the root first, so finding the one to give up takes as long with a hundred
+// thousand holders as with ten.
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <vector>
 
+#include "engine/fs/descriptor_queue.h"
 #include "engine/fs/held_descriptor.h"
 
 namespace vorlent {
@@ -48,8 +53,18 @@ public:
     // locked.
     int openFolderAtLocked(int at, const char* name, const HeldDescriptor* keep, bool& starved);
 
+    // Ends a listing's hold on its descriptor: the descriptor is detached under its shard's
+    // mutex, where the caller's step runs too, then closed, and a thread waiting for a
+    // descriptor is woken.
+    template <typename Step>
+    void letGo(HeldDescriptor& held, Step&& whileLocked);
+    // Closes a descriptor that no listing holds, waking a thread waiting for one.
+    void closeUnheld(int fd);
+
 private:
     static constexpr std::size_t kShards = 16;
+
+    enum class Attempt { opened, failed, starved };
 
     // Every shard's mutex at once, as one lockable.
     class Everything {
@@ -62,23 +77,42 @@ private:
         DescriptorBudget& budget_;
     };
 
-    // Visits every holder of a descriptor; everything is locked.
-    template <typename Visit>
-    void forEachHolder(Visit&& visit);
+    // Opens the folder inside the parent's, opening the parent's again first when it has none;
+    // the descriptor in fd. Everything is locked.
+    Attempt openBelowLocked(HeldDescriptor& parent, const char* name, int& fd);
 
-    // Makes the listing nearest the root that may give up its descriptor do so: one that no
-    // thread has read yet, or one that the calling thread reads, other than the one to keep.
-    // False when there is none. Everything is locked.
+    // Makes the listing nearest the root that may give up its descriptor for the calling
+    // thread do so, other than the one to keep. False when there is none. Everything is locked.
     bool releaseOneLocked(const HeldDescriptor* keep);
 
-    // Waits a moment, with everything unlocked, for a thread to let go of a descriptor; false,
-    // at once, when no listing holds one that a thread reads which does not wait itself.
-    bool waitForDescriptor(std::unique_lock<Everything>& lock, const HeldDescriptor* keep);
+    // Whether a descriptor may still come free for the thread opening from the one to keep:
+    // another listing holds one, or one is being closed. Everything is locked.
+    bool mayComeFreeLocked(const HeldDescriptor* keep) const;
 
     std::array<HolderShard, kShards> shards_;
     Everything everything_{*this};
-    std::vector<std::uintptr_t> waiting_;  // threads waiting for a descriptor, under everything
+    DescriptorQueue queue_;
 };
+
+template <typename Step>
+void DescriptorBudget::letGo(HeldDescriptor& held, Step&& whileLocked) {
+    HolderShard& shard = held.shard();
+    int fd;
+    {
+        std::lock_guard lock(shard.mutex);
+        whileLocked();
+        fd = held.detachLocked();
+        if (fd >= 0)
+            shard.closing.fetch_add(1);
+    }
+    // No other listing can reach the descriptor any more. It counts as being closed until it
+    // is, so that a thread short of descriptors waits for it rather than giving up.
+    if (fd >= 0) {
+        close(fd);
+        shard.closing.fetch_sub(1);
+        queue_.descriptorLetGo();
+    }
+}
 
 // A walk holds one descriptor per level of the tree, so the process may use as many as it is
 // allowed to: raises the soft limit of descriptors to the hard one.

@@ -1,18 +1,21 @@
 #include "engine/fs/folder_link.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <vector>
+
+#include "engine/fs/folder_identity.h"
 
 namespace vorlent {
 
 namespace {
 
-bool sameFolder(int fd, dev_t device, ino_t inode) {
-    struct stat status;
-    return fstat(fd, &status) == 0 && status.st_dev == device && status.st_ino == inode;
+bool sameFolder(int fd, const FolderLink& link, const TreeMount& mount) {
+    const std::optional<FolderIdentity> identity = identifyFolder(fd);
+    return identity && identity->device == link.device && identity->inode == link.inode &&
+           mount.holds(*identity);
 }
 
 bool holdsDescriptor(const FolderLink* link) {
@@ -30,7 +33,8 @@ LinkReference::~LinkReference() {
     }
 }
 
-ReopenOutcome reopenFolderLocked(DescriptorBudget& budget, FolderLink& link) {
+ReopenOutcome reopenFolderLocked(DescriptorBudget& budget, FolderLink& link,
+                                 const TreeMount& mount) {
     std::vector<FolderLink*> way;
     FolderLink* from = &link;
     while (from && !holdsDescriptor(from)) {
@@ -49,7 +53,7 @@ ReopenOutcome reopenFolderLocked(DescriptorBudget& budget, FolderLink& link) {
         current = budget.openFolderAtLocked(AT_FDCWD, root->name.c_str(), nullptr, starved);
         if (current < 0)
             return starved ? ReopenOutcome::starved : ReopenOutcome::failed;
-        if (!sameFolder(current, root->device, root->inode)) {
+        if (!sameFolder(current, *root, mount)) {
             close(current);
             return ReopenOutcome::failed;
         }
@@ -65,7 +69,7 @@ ReopenOutcome reopenFolderLocked(DescriptorBudget& budget, FolderLink& link) {
             close(current);
         if (next < 0)
             return starved ? ReopenOutcome::starved : ReopenOutcome::failed;
-        if (!sameFolder(next, (*step)->device, (*step)->inode)) {
+        if (!sameFolder(next, **step, mount)) {
             close(next);
             return ReopenOutcome::failed;
         }

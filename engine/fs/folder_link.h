@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/fs/descriptor_budget.h"
+#include "engine/fs/folder_identity.h"
 
 namespace vorlent {
 
@@ -54,8 +55,10 @@ private:
 };
 
 // Opens the folder of the link again, whose listing holds no descriptor. Every listing on the
-// way down takes the descriptor of its folder back. Starved when it found no descriptor to
-// take; it can then be tried again from the start. Everything is locked.
-ReopenOutcome reopenFolderLocked(DescriptorBudget& budget, FolderLink& link);
+// way down takes the descriptor of its folder back. Each folder on the way must still be the
+// one listed, on the tree's mount. Starved when it found no descriptor to take; it can then be
+// tried again from the start. Everything is locked.
+ReopenOutcome reopenFolderLocked(DescriptorBudget& budget, FolderLink& link,
+                                 const TreeMount& mount);
 
 }  // namespace vorlent

@@ -4,25 +4,47 @@
 
 namespace vorlent {
 
-bool HeldDescriptor::beginGivingUp(std::uintptr_t caller, std::uintptr_t& reader) {
-    reader = reader_.load(std::memory_order_acquire);
-    while (reader == kUnread || reader == caller) {
-        if (reader_.compare_exchange_weak(reader, kGivingUp, std::memory_order_acq_rel,
-                                          std::memory_order_acquire)) {
-            return true;
-        }
+HolderShard::HolderShard() {
+    byReader.push_back({HeldDescriptor::kUnread, {}});
+}
+
+std::size_t HolderShard::holdersLocked() const {
+    std::size_t count = 0;
+    for (const ReaderHolders& group : byReader)
+        count += group.holders.size();
+    return count;
+}
+
+std::size_t HolderShard::groupOfLocked(std::uintptr_t reader) {
+    for (std::size_t group = 0; group < byReader.size(); ++group) {
+        if (byReader[group].reader == reader)
+            return group;
     }
-    return false;
+    byReader.push_back({reader, {}});
+    return byReader.size() - 1;
+}
+
+HeldDescriptor* HolderShard::nearestOfGroupLocked(std::size_t group, const HeldDescriptor* keep) {
+    while (true) {
+        HeldDescriptor* nearest = byReader[group].holders.nearestOtherThan(keep);
+        if (!nearest)
+            return nullptr;
+        const std::uintptr_t reader = nearest->reader();
+        if (reader == byReader[group].reader)
+            return nearest;
+        // A thread began to read it since it was placed: it joins that thread's group. Only a
+        // listing of no reader gains one, so each listing moves seldom.
+        byReader[group].holders.erase(*nearest);
+        nearest->group_ = groupOfLocked(reader);
+        byReader[nearest->group_].holders.push(*nearest);
+    }
 }
 
 void HeldDescriptor::attachLocked(int fd) {
     fd_.store(fd, std::memory_order_release);
     serial_ = shard_.nextSerial++;
-    previousHolder_ = nullptr;
-    nextHolder_ = shard_.firstHolder;
-    if (nextHolder_)
-        nextHolder_->previousHolder_ = this;
-    shard_.firstHolder = this;
+    group_ = shard_.groupOfLocked(reader_.load(std::memory_order_acquire));
+    shard_.byReader[group_].holders.push(*this);
 }
 
 int HeldDescriptor::detachLocked() {
@@ -30,14 +52,7 @@ int HeldDescriptor::detachLocked() {
     if (fd < 0)
         return fd;
     fd_.store(-1, std::memory_order_relaxed);
-    if (previousHolder_) {
-        previousHolder_->nextHolder_ = nextHolder_;
-    } else {
-        shard_.firstHolder = nextHolder_;
-    }
-    if (nextHolder_)
-        nextHolder_->previousHolder_ = previousHolder_;
-    previousHolder_ = nextHolder_ = nullptr;
+    shard_.byReader[group_].holders.erase(*this);
     return fd;
 }
 

@@ -2,18 +2,19 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "engine/fs/descriptor_budget.h"
 #include "engine/fs/descriptor_holder.h"
 #include "engine/fs/folder_entries.h"
+#include "engine/fs/folder_identity.h"
 #include "engine/fs/folder_in_memory.h"
 #include "engine/fs/folder_link.h"
 #include "engine/fs/held_descriptor.h"
@@ -26,10 +27,11 @@ namespace {
 constexpr std::size_t kFirstBufferSize = 2048;
 constexpr std::size_t kLargestBufferSize = 64 * 1024;
 
-// What the listings opened from one root listing share: the descriptor budget, and the tree's
-// device, since a folder on another device is not listed.
+// What the listings opened from one root listing share: the descriptor budget, and the mount
+// of the tree's root, since a folder on another mount is not listed.
 struct ListingTree {
-    dev_t device = 0;
+    explicit ListingTree(const FolderIdentity& root) : mount(root) {}
+    TreeMount mount;
     DescriptorBudget budget;
 };
 
@@ -49,15 +51,7 @@ public:
     }
 
     ~LinuxListing() override {
-        int fd;
-        {
-            std::lock_guard lock(descriptor_.shardMutex());
-            fd = descriptor_.detachLocked();
-            link_->listing = nullptr;
-        }
-        // No other listing can reach the descriptor any more.
-        if (fd >= 0)
-            close(fd);
+        tree_->budget.letGo(descriptor_, [this] { link_->listing = nullptr; });
     }
 
     LinuxListing(const LinuxListing&) = delete;
@@ -94,15 +88,16 @@ public:
         const int fd = tree_->budget.openBelow(descriptor_, terminated);
         if (fd < 0)
             return nullptr;
-        struct stat status;
-        if (fstat(fd, &status) != 0 || status.st_dev != tree_->device) {
-            close(fd);
+        // A mount point inside the tree, of another file system or of this one, is not entered.
+        const std::optional<FolderIdentity> identity = identifyFolder(fd);
+        if (!identity || !tree_->mount.holds(*identity)) {
+            tree_->budget.closeUnheld(fd);
             return nullptr;
         }
         auto link = std::make_unique<FolderLink>();
         link->name.assign(name);
-        link->device = status.st_dev;
-        link->inode = status.st_ino;
+        link->device = identity->device;
+        link->inode = identity->inode;
         link->parent = link_.share();
         return std::make_unique<LinuxListing>(tree_, std::move(link), fd, descriptor_.depth() + 1,
                                               pattern);
@@ -126,7 +121,7 @@ private:
     }
 
     ReopenOutcome reopenLocked() override {
-        return reopenFolderLocked(tree_->budget, *link_.get());
+        return reopenFolderLocked(tree_->budget, *link_.get(), tree_->mount);
     }
 
     bool refill(int fd) {
@@ -172,17 +167,16 @@ std::unique_ptr<DirectoryListing> openLinuxListing(const std::string& folder,
     int fd = open(folder.c_str(), kFolderOpenFlags);
     if (fd < 0)
         return nullptr;
-    struct stat status;
-    if (fstat(fd, &status) != 0) {
+    const std::optional<FolderIdentity> identity = identifyFolder(fd);
+    if (!identity) {
         close(fd);
         return nullptr;
     }
-    auto tree = std::make_shared<ListingTree>();
-    tree->device = status.st_dev;
+    auto tree = std::make_shared<ListingTree>(*identity);
     auto link = std::make_unique<FolderLink>();
     link->name = folder;
-    link->device = status.st_dev;
-    link->inode = status.st_ino;
+    link->device = identity->device;
+    link->inode = identity->inode;
     return std::make_unique<LinuxListing>(std::move(tree), std::move(link), fd, 0, pattern);
 }
 

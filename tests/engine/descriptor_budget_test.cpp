@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <latch>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,8 +42,7 @@ public:
         held_.attachLocked(open(folder_.c_str(), kFolderOpenFlags));
     }
     ~FakeListing() {
-        std::lock_guard lock(held_.shardMutex());
-        held_.closeLocked();
+        budget_.letGo(held_, [] {});
     }
 
     HeldDescriptor& held() { return held_; }
@@ -89,10 +89,10 @@ private:
 
 // Runs the check in a child process, where the descriptor limit may be lowered; 77 when it
 // cannot be.
-int inChild(const std::function<int()>& check) {
+int inChild(const std::function<int()>& check, rlim_t limit = 64) {
     const pid_t child = fork();
     if (child == 0) {
-        const rlimit few{64, 64};
+        const rlimit few{limit, limit};
         _exit(setrlimit(RLIMIT_NOFILE, &few) == 0 ? check() : 77);
     }
     int status = 0;
@@ -160,6 +160,70 @@ TEST_F(DescriptorBudgetTest, ListingsNearestTheRootGiveUpFirstAndTheOneOpeningFr
     EXPECT_EQ(status, 0);
 }
 
+TEST_F(DescriptorBudgetTest, ManyHoldersGiveUpFromTheRootDownAndOnlyForThoseWhoMayTakeThem) {
+    const int status = inChild(
+        [&] {
+            DescriptorBudget budget;
+            std::vector<std::string> log;
+            struct Made {
+                int depth;
+                std::uintptr_t shard;
+                int age;  // among the listings of its shard
+                bool readElsewhere;
+            };
+            std::map<std::string, Made> made;
+            std::vector<std::unique_ptr<FakeListing>> listings;
+            std::vector<FakeListing*> readElsewhere;
+            std::map<std::uintptr_t, int> madeInShard;
+            // Depths and shards mixed, a third read by this thread after they took their
+            // descriptors, a third by another thread, the rest by none.
+            for (int index = 0; index < 60; ++index) {
+                const std::string name = "l" + std::to_string(index);
+                const int depth = (index * 7) % 5 + 1;
+                const std::uintptr_t shard = static_cast<std::uintptr_t>(index % 4);
+                made[name] = {depth, shard, madeInShard[shard]++, index % 3 == 1};
+                listings.push_back(
+                    std::make_unique<FakeListing>(budget, folder(), name, depth, shard, log));
+                if (index % 3 == 0)
+                    listings.back()->held().claim();
+                if (index % 3 == 1)
+                    readElsewhere.push_back(listings.back().get());
+            }
+            std::thread([&] {
+                for (FakeListing* listing : readElsewhere)
+                    listing->held().claim();
+            }).join();
+            FakeListing parent(budget, folder(), "parent", 9, 7, log);
+            parent.held().claim();
+            for (int round = 0; round < 40; ++round) {
+                Exhaustion exhaustion;
+                if (!opensBelow(budget, parent))
+                    return 1;
+            }
+            if (log.size() != 40)
+                return 2;
+            for (std::size_t at = 0; at < log.size(); ++at) {
+                const Made& gaveUp = made.at(log[at].substr(std::string("gave up ").size()));
+                if (gaveUp.readElsewhere)
+                    return 3;
+                for (std::size_t later = at + 1; later < log.size(); ++later) {
+                    const Made& after = made.at(log[later].substr(std::string("gave up ").size()));
+                    if (after.depth < gaveUp.depth)
+                        return 4;
+                    if (after.depth == gaveUp.depth && after.shard == gaveUp.shard &&
+                        after.age < gaveUp.age) {
+                        return 5;
+                    }
+                }
+            }
+            return 0;
+        },
+        256);
+    if (status == 77)
+        GTEST_SKIP() << "cannot lower the descriptor limit";
+    EXPECT_EQ(status, 0);
+}
+
 TEST_F(DescriptorBudgetTest, AThreadWaitsForTheDescriptorOfAListingAnotherThreadReads) {
     const int status = inChild([&] {
         DescriptorBudget budget;
@@ -185,7 +249,7 @@ TEST_F(DescriptorBudgetTest, AThreadWaitsForTheDescriptorOfAListingAnotherThread
     EXPECT_EQ(status, 0);
 }
 
-TEST_F(DescriptorBudgetTest, TwoThreadsWaitingForEachOtherDoNotWaitForever) {
+TEST_F(DescriptorBudgetTest, OfTwoThreadsWaitingForEachOtherTheFirstTakesTheSleepersDescriptor) {
     const int status = inChild([&] {
         DescriptorBudget budget;
         std::vector<std::string> log;
@@ -193,7 +257,8 @@ TEST_F(DescriptorBudgetTest, TwoThreadsWaitingForEachOtherDoNotWaitForever) {
         auto second = std::make_unique<FakeListing>(budget, folder(), "second", 0, 2, log);
         Exhaustion exhaustion;
         // Each thread reads its own listing before either opens: neither may take the other's
-        // descriptor. Each fails at its open, or opens once the other's listing has ended.
+        // descriptor while the other is awake. The one that waits first takes the other's once
+        // that one sleeps too; the other opens its folder again when the first is done.
         std::latch bothRead(2);
         const auto openThenEnd = [&](std::unique_ptr<FakeListing>& own, bool& opened) {
             own->held().claim();
@@ -207,9 +272,12 @@ TEST_F(DescriptorBudgetTest, TwoThreadsWaitingForEachOtherDoNotWaitForever) {
         std::thread two([&] { openThenEnd(second, secondOpened); });
         one.join();
         two.join();
-        if (firstOpened && secondOpened)
+        if (!firstOpened || !secondOpened)
             return 1;
-        return log.empty() ? 0 : 2;
+        const bool secondGaveUp =
+            log == std::vector<std::string>{"gave up second", "reopened second"};
+        const bool firstGaveUp = log == std::vector<std::string>{"gave up first", "reopened first"};
+        return secondGaveUp || firstGaveUp ? 0 : 2;
     });
     if (status == 77)
         GTEST_SKIP() << "cannot lower the descriptor limit";
