@@ -274,10 +274,16 @@ TEST_F(DescriptorBudgetTest, OfTwoThreadsWaitingForEachOtherTheFirstTakesTheSlee
         two.join();
         if (!firstOpened || !secondOpened)
             return 1;
-        const bool secondGaveUp =
-            log == std::vector<std::string>{"gave up second", "reopened second"};
-        const bool firstGaveUp = log == std::vector<std::string>{"gave up first", "reopened first"};
-        return secondGaveUp || firstGaveUp ? 0 : 2;
+        // One gave up its descriptor and opened its folder again, perhaps after a try that
+        // found no descriptor yet.
+        if (log.size() < 2 || (log[0] != "gave up first" && log[0] != "gave up second"))
+            return 2;
+        const std::string gaveUp = log[0].substr(std::string("gave up ").size());
+        for (std::size_t at = 1; at < log.size(); ++at) {
+            if (log[at] != "reopened " + gaveUp)
+                return 3;
+        }
+        return 0;
     });
     if (status == 77)
         GTEST_SKIP() << "cannot lower the descriptor limit";
