@@ -33,8 +33,7 @@ int DescriptorBudget::openBelow(HeldDescriptor& parent, const char* name) {
         if (fd >= 0 || !outOfDescriptors(errno))
             return fd;
     }
-    const std::uintptr_t self = HeldDescriptor::threadToken();
-    const DescriptorQueue::Wanting wanting(queue_);
+    DescriptorQueue::Waiter waiter(queue_, HeldDescriptor::threadToken());
     std::unique_lock lock(everything_);
     int fd = -1;
     while (true) {
@@ -48,9 +47,9 @@ int DescriptorBudget::openBelow(HeldDescriptor& parent, const char* name) {
             fd = -1;
             break;
         }
-        queue_.sleepLocked(lock, self, seen);
+        queue_.sleepLocked(lock, waiter, seen);
     }
-    queue_.leaveLocked(self);
+    queue_.leaveLocked(waiter);
     return fd;
 }
 

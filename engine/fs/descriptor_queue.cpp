@@ -7,13 +7,10 @@ namespace vorlent {
 
 namespace {
 
-// The longest sleep before the first thread looks again without being woken: a descriptor
-// may come free outside the tree (another tree's listing, another part of the program).
+// The longest sleep of the first thread before it looks again without being woken: a
+// descriptor may come free outside the tree (another tree's listing, another part of the
+// program).
 constexpr auto kLongestSleep = std::chrono::milliseconds(5);
-
-bool holds(const std::vector<std::uintptr_t>& threads, std::uintptr_t thread) {
-    return std::find(threads.begin(), threads.end(), thread) != threads.end();
-}
 
 }  // namespace
 
@@ -30,47 +27,49 @@ void DescriptorQueue::descriptorLetGo() {
 }
 
 bool DescriptorQueue::isFirstLocked(std::uintptr_t thread) const {
-    return !waiting_.empty() && waiting_.front() == thread;
+    return !waiting_.empty() && waiting_.front()->thread() == thread;
 }
 
 bool DescriptorQueue::isAsleepLocked(std::uintptr_t thread) const {
-    return holds(asleep_, thread);
+    return std::find(asleep_.begin(), asleep_.end(), thread) != asleep_.end();
 }
 
-void DescriptorQueue::fallAsleepLocked(std::uintptr_t thread) {
-    asleep_.push_back(thread);
+void DescriptorQueue::fallAsleepLocked(Waiter& waiter) {
+    asleep_.push_back(waiter.thread());
     std::lock_guard lock(mutex_);
-    if (!holds(waiting_, thread))
-        waiting_.push_back(thread);
+    if (std::find(waiting_.begin(), waiting_.end(), &waiter) == waiting_.end())
+        waiting_.push_back(&waiter);
     // The first may take this thread's descriptors now.
-    if (waiting_.front() != thread)
+    if (waiting_.front() != &waiter)
         changedLocked();
 }
 
-void DescriptorQueue::waitForTurn(std::uintptr_t thread, std::uint64_t seen) {
+void DescriptorQueue::waitForTurn(Waiter& waiter, std::uint64_t seen) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, kLongestSleep,
-                      [&] { return waiting_.front() == thread && changes_ != seen; });
+    // Only the first is ever woken, so the others wait for nothing but their turn.
+    waiter.woken_.wait(lock, [&] { return waiting_.front() == &waiter; });
+    waiter.woken_.wait_for(lock, kLongestSleep, [&] { return changes_ != seen; });
 }
 
-void DescriptorQueue::wakeUpLocked(std::uintptr_t thread) {
-    asleep_.erase(std::find(asleep_.begin(), asleep_.end(), thread));
+void DescriptorQueue::wakeUpLocked(const Waiter& waiter) {
+    asleep_.erase(std::find(asleep_.begin(), asleep_.end(), waiter.thread()));
 }
 
-void DescriptorQueue::leaveLocked(std::uintptr_t thread) {
-    const auto place = std::find(waiting_.begin(), waiting_.end(), thread);
+void DescriptorQueue::leaveLocked(Waiter& waiter) {
+    const auto place = std::find(waiting_.begin(), waiting_.end(), &waiter);
     if (place == waiting_.end())
         return;
     std::lock_guard lock(mutex_);
     const bool first = place == waiting_.begin();
     waiting_.erase(place);
-    if (first && !waiting_.empty())
+    if (first)
         changedLocked();
 }
 
 void DescriptorQueue::changedLocked() {
     ++changes_;
-    changed_.notify_all();
+    if (!waiting_.empty())
+        waiting_.front()->woken_.notify_one();
 }
 
 }  // namespace vorlent

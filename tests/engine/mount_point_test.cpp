@@ -9,13 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/fs/folder_identity.h"
 #include "engine/fs/linux_file_system.h"
 #include "engine/walk/folder_walk.h"
 #include "engine/walk/parallel_folder_walk.h"
@@ -28,6 +31,30 @@ namespace fs = std::filesystem;
 using walktest::Counters;
 using walktest::countersOf;
 using walktest::nodeAt;
+
+TEST(MountPointTest, AFolderLiesOnTheTreesMountByDeviceAndMountIdWhereBothAreKnown) {
+    struct Case {
+        dev_t device;
+        std::optional<std::uint64_t> rootMount;
+        std::optional<std::uint64_t> folderMount;
+        bool holds;
+    };
+    const dev_t rootDevice = 8;
+    for (const Case& test : {
+             Case{8, 30, 30, true},
+             Case{8, 30, 31, false},  // a bind mount of the tree's own file system
+             Case{9, 30, 31, false},  // another file system
+             Case{8, std::nullopt, std::nullopt, true},
+             Case{8, 30, std::nullopt, true},  // where the system tells no mount, the device
+             Case{8, std::nullopt, 31, true},
+             Case{9, std::nullopt, std::nullopt, false},
+         }) {
+        const TreeMount mount(FolderIdentity{rootDevice, 2, test.rootMount});
+        EXPECT_EQ(mount.holds(FolderIdentity{test.device, 77, test.folderMount}), test.holds)
+            << "device " << test.device << ", mounts " << test.rootMount.value_or(0) << " and "
+            << test.folderMount.value_or(0);
+    }
+}
 
 // A folder below /tmp with what was bind-mounted in it, unmounted and removed at the end.
 class BindTree {

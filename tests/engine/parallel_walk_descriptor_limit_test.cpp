@@ -33,7 +33,7 @@ using paralleltest::walkToText;
 constexpr int kRuns = 3;
 constexpr int kChainLevels = 5'000;
 #else
-constexpr int kRuns = 10;
+constexpr int kRuns = 15;
 constexpr int kChainLevels = 50'000;
 #endif
 
@@ -244,7 +244,7 @@ TEST(ParallelWalkDescriptorLimitTest, AHandfulOfFreeDescriptorsGivesTheSequentia
     ASSERT_EQ(expected.find("inconsistent"), std::string::npos) << expected;
     ASSERT_NE(expected.find("TotalFiles 5040, TotalFolders 591"), std::string::npos) << expected;
     // Two is the fewest with which the sequential walk can go down a level.
-    for (const int free : {2, 5}) {
+    for (const int free : {2, 3, 5}) {
         const int status = withFreeDescriptors(free, [&] {
             LinuxFileSystem fileSystem;
             const std::size_t descriptorsBefore = openDescriptors().size();
