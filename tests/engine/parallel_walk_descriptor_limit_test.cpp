@@ -29,12 +29,16 @@ namespace {
 
 using paralleltest::walkToText;
 
+// A chain made on a disk rather than a memory volume is shorter: making and removing each
+// level there takes many times as long.
 #ifdef VORLENT_SANITIZED_BUILD
 constexpr int kRuns = 3;
 constexpr int kChainLevels = 5'000;
+constexpr int kChainLevelsOnDisk = 5'000;
 #else
 constexpr int kRuns = 15;
 constexpr int kChainLevels = 50'000;
+constexpr int kChainLevelsOnDisk = 10'000;
 #endif
 
 constexpr unsigned kThreads = 8;
@@ -49,9 +53,11 @@ void removeBelow(int top) {
         return;
     int at = dup(top);
     while (at >= 0) {
+        // A duplicate shares the descriptor's place in the folder: each read starts at the top.
         DIR* folder = fdopendir(dup(at));
         if (!folder)
             break;
+        rewinddir(folder);
         std::string subfolder;
         std::vector<std::string> files;
         while (dirent* entry = readdir(folder)) {
@@ -83,6 +89,8 @@ void removeBelow(int top) {
         close(at);
         at = above;
         DIR* parent = fdopendir(dup(at));
+        if (parent)
+            rewinddir(parent);
         while (dirent* entry = parent ? readdir(parent) : nullptr) {
             if (entry->d_ino == status.st_ino) {
                 unlinkat(at, entry->d_name, AT_REMOVEDIR);
@@ -125,6 +133,7 @@ public:
     DeepTree& operator=(const DeepTree&) = delete;
 
     bool made() const { return topFd_ >= 0; }
+    bool onMemoryVolume() const { return mounted_; }
     const DriveTable& drives() const { return drives_; }
 
     // A descriptor of the folder at the end of that chain of names below the top, made where
@@ -295,16 +304,17 @@ void count(WalkSummary& summary, std::int64_t size) {
     summary.top.SubFileBytes += size;
 }
 
-TEST(ParallelWalkDescriptorLimitTest, AChainTensOfThousandsDeepWithWidePartsIsWalkedInFull) {
+TEST(ParallelWalkDescriptorLimitTest, ADeepChainWithWidePartsNearItsTopIsWalkedInFull) {
     DeepTree tree;
     ASSERT_TRUE(tree.made());
     // A chain of folders "d", each holding a file of its level's size modulo 1000, and near its
     // top, at three levels, a wide part of twenty folders, which other threads list while one
     // goes down the chain.
     const std::vector<int> wideAt{10, 100, 1000};
+    const int levels = tree.onMemoryVolume() ? kChainLevels : kChainLevelsOnDisk;
     WalkSummary expected;
     int at = tree.folder({});
-    for (int level = 1; level <= kChainLevels; ++level) {
+    for (int level = 1; level <= levels; ++level) {
         ASSERT_EQ(mkdirat(at, "d", 0755), 0);
         const int next = openat(at, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         close(at);
