@@ -118,7 +118,7 @@ private:
             opening.folder = owner_.wrap(std::move(opening.folder));
             return opening;
         }
-        FolderIdentity identity() const override { return inner_->identity(); }
+        SearchFolderIdentity identity() const override { return inner_->identity(); }
 
     private:
         std::unique_ptr<SearchFolder> inner_;

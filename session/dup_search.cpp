@@ -75,7 +75,7 @@ public:
 private:
     struct Frame {
         std::unique_ptr<SearchFolder> folder;  // none once it is not needed or was given up
-        FolderIdentity identity;
+        SearchFolderIdentity identity;
         std::string name;  // as listed in its parent; empty for the root
         std::vector<std::string> subfolders;
         std::size_t nextSubfolder = 0;

@@ -37,10 +37,10 @@ struct SearchFileDetails {
 };
 
 // Device and inode of a folder, to tell that a folder opened again is the one listed.
-struct FolderIdentity {
+struct SearchFolderIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
-    bool operator==(const FolderIdentity&) const = default;
+    bool operator==(const SearchFolderIdentity&) const = default;
 };
 
 class SearchFolder;
@@ -65,7 +65,7 @@ public:
     // Opens the subfolder of that name (an entry of this folder) relative to this folder,
     // never through a symbolic link and never on another volume than this folder's.
     virtual SubfolderOpening openSubfolder(std::string_view name) = 0;
-    virtual FolderIdentity identity() const = 0;
+    virtual SearchFolderIdentity identity() const = 0;
 };
 
 // A file as a search listed it.

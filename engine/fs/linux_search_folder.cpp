@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <optional>
+
+#include "engine/fs/folder_identity.h"
 
 namespace vorlent {
 
@@ -41,8 +44,8 @@ private:
 
 class LinuxSearchFolder final : public SearchFolder {
 public:
-    LinuxSearchFolder(int fd, dev_t volume, FolderIdentity identity)
-        : fd_(fd), volume_(volume), identity_(identity) {}
+    LinuxSearchFolder(int fd, TreeMount mount, SearchFolderIdentity identity)
+        : fd_(fd), mount_(mount), identity_(identity) {}
     ~LinuxSearchFolder() override { close(fd_); }
 
     LinuxSearchFolder(const LinuxSearchFolder&) = delete;
@@ -103,18 +106,19 @@ public:
         const int fd = openat(fd_, terminated.c_str(), kFolderFlags);
         if (fd < 0)
             return {nullptr, errno == EMFILE || errno == ENFILE};
-        struct stat status;
-        // One volume per search: a folder with another file system mounted on it is not read.
-        if (fstat(fd, &status) != 0 || status.st_dev != volume_) {
+        // One volume per search, as the walk has it: a folder that another mount shows (another
+        // file system, or a bind mount of the drive's own) is not read.
+        const std::optional<FolderIdentity> found = identifyFolder(fd);
+        if (!found || !mount_.holds(*found)) {
             close(fd);
             return {};
         }
-        return {std::make_unique<LinuxSearchFolder>(fd, volume_,
-                                                    FolderIdentity{status.st_dev, status.st_ino}),
+        return {std::make_unique<LinuxSearchFolder>(
+                    fd, mount_, SearchFolderIdentity{found->device, found->inode}),
                 false};
     }
 
-    FolderIdentity identity() const override { return identity_; }
+    SearchFolderIdentity identity() const override { return identity_; }
 
 private:
     bool refill() {
@@ -135,8 +139,8 @@ private:
     }
 
     const int fd_;
-    const dev_t volume_;
-    const FolderIdentity identity_;
+    const TreeMount mount_;
+    const SearchFolderIdentity identity_;
     std::unique_ptr<char[]> buffer_;
     std::size_t filled_ = 0;
     std::size_t position_ = 0;
@@ -151,13 +155,13 @@ std::unique_ptr<SearchFolder> openLinuxSearchRoot(const std::string& folder) {
     const int fd = open(folder.c_str(), kFolderFlags);
     if (fd < 0)
         return nullptr;
-    struct stat status;
-    if (fstat(fd, &status) != 0) {
+    const std::optional<FolderIdentity> found = identifyFolder(fd);
+    if (!found) {
         close(fd);
         return nullptr;
     }
-    return std::make_unique<LinuxSearchFolder>(fd, status.st_dev,
-                                               FolderIdentity{status.st_dev, status.st_ino});
+    return std::make_unique<LinuxSearchFolder>(fd, TreeMount(*found),
+                                               SearchFolderIdentity{found->device, found->inode});
 }
 
 }  // namespace vorlent

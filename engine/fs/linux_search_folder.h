@@ -2,7 +2,7 @@
 // The search's folders on the machine's file system: read with getdents on a descriptor, a
 // folder told by the entry's type, a file's details read (fstatat, never following a link)
 // only when asked for, subfolders opened with openat relative to their parent, never through
-// a link and never on another device than the search's root.
+// a link and never into another mount than the search root's (another device, or a bind mount).
 
 #include <memory>
 #include <string>

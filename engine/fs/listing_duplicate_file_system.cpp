@@ -37,7 +37,7 @@ public:
         return {std::make_unique<ListingSearchFolder>(std::move(sub)), false};
     }
 
-    FolderIdentity identity() const override { return {}; }
+    SearchFolderIdentity identity() const override { return {}; }
 
 private:
     std::unique_ptr<DirectoryListing> listing_;

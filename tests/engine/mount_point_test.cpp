@@ -20,8 +20,10 @@
 
 #include "engine/fs/folder_identity.h"
 #include "engine/fs/linux_file_system.h"
+#include "engine/fs/linux_search_folder.h"
 #include "engine/walk/folder_walk.h"
 #include "engine/walk/parallel_folder_walk.h"
+#include "engine/walk/scan_drive.h"
 #include "tests/engine/walk_fixtures.h"
 
 namespace vorlent {
@@ -128,6 +130,21 @@ TEST(MountPointTest, ABindMountOfTheTreesOwnFileSystemIsNotListed) {
     EXPECT_NE(loop->openSubfolder("data", kEveryEntry), nullptr);
 }
 
+TEST(MountPointTest, TheDuplicateSearchEntersNoMountPointEither) {
+    // The duplicate files dialog searches exactly the folders the walk enters.
+    BindTree tree;
+    ASSERT_TRUE(tree.made());
+    if (!buildBoundTree(tree))
+        GTEST_SKIP() << "cannot bind-mount here";
+    std::unique_ptr<SearchFolder> top = openLinuxSearchRoot(tree.top());
+    ASSERT_NE(top, nullptr);
+    for (SearchEntry entry; top->next(entry);) {
+    }
+    EXPECT_NE(top->openSubfolder("data").folder, nullptr);
+    EXPECT_EQ(top->openSubfolder("view").folder, nullptr);
+    EXPECT_EQ(top->openSubfolder("loop").folder, nullptr);
+}
+
 TEST(MountPointTest, AWalkCountsTheFileOnceAndTheMountPointsAsEmptyFolders) {
     BindTree tree;
     ASSERT_TRUE(tree.made());
@@ -140,9 +157,10 @@ TEST(MountPointTest, AWalkCountsTheFileOnceAndTheMountPointsAsEmptyFolders) {
         ScanModel model;
         walktest::prepareModel(model, "T:\\", 4096);
         if (threads == 0) {
-            FolderWalk(model, fileSystem, drives).WalkFolder("T:\\", *model.root);
+            FolderWalk(model, fileSystem).WalkFolder(resolveScanDrive('T', drives), *model.root);
         } else {
-            ParallelFolderWalk(model, fileSystem, drives, threads).WalkFolder("T:\\", *model.root);
+            ParallelFolderWalk(model, fileSystem, threads)
+                .WalkFolder(resolveScanDrive('T', drives), *model.root);
         }
         EXPECT_EQ(model.totals.TotalFiles.get(), 1) << threads << " threads";
         EXPECT_EQ(model.totals.TotalFolders.get(), 3) << threads << " threads";

@@ -21,6 +21,7 @@
 #include "engine/fs/linux_file_system.h"
 #include "engine/fs/volume.h"
 #include "engine/walk/parallel_folder_walk.h"
+#include "engine/walk/scan_drive.h"
 #include "tests/engine/parallel_walk_fixtures.h"
 #include "tests/engine/walk_fixtures.h"
 
@@ -249,7 +250,7 @@ TEST(ParallelWalkDescriptorLimitTest, AHandfulOfFreeDescriptorsGivesTheSequentia
     ASSERT_TRUE(tree.made());
     buildWideTree(tree);
     LinuxFileSystem unlimited;
-    const std::string expected = walkToText(unlimited, tree.drives(), "T:\\", 0);
+    const std::string expected = walkToText(unlimited, resolveScanDrive('T', tree.drives()), 0);
     ASSERT_EQ(expected.find("inconsistent"), std::string::npos) << expected;
     ASSERT_NE(expected.find("TotalFiles 5040, TotalFolders 591"), std::string::npos) << expected;
     // Two is the fewest with which the sequential walk can go down a level.
@@ -257,10 +258,11 @@ TEST(ParallelWalkDescriptorLimitTest, AHandfulOfFreeDescriptorsGivesTheSequentia
         const int status = withFreeDescriptors(free, [&] {
             LinuxFileSystem fileSystem;
             const std::size_t descriptorsBefore = openDescriptors().size();
-            if (walkToText(fileSystem, tree.drives(), "T:\\", 0) != expected)
+            if (walkToText(fileSystem, resolveScanDrive('T', tree.drives()), 0) != expected)
                 return 1;
             for (int run = 0; run < kRuns; ++run) {
-                if (walkToText(fileSystem, tree.drives(), "T:\\", kThreads) != expected)
+                if (walkToText(fileSystem, resolveScanDrive('T', tree.drives()), kThreads) !=
+                    expected)
                     return 2;
             }
             return openDescriptors().size() == descriptorsBefore ? 0 : 3;
@@ -289,7 +291,8 @@ std::ostream& operator<<(std::ostream& out, const WalkSummary& summary) {
 WalkSummary summaryOfWalk(FileSystem& fileSystem, const DriveTable& drives, unsigned threads) {
     ScanModel model;
     walktest::prepareModel(model, "T:\\", kClusterSize);
-    ParallelFolderWalk(model, fileSystem, drives, threads).WalkFolder("T:\\", *model.root);
+    ParallelFolderWalk(model, fileSystem, threads)
+        .WalkFolder(resolveScanDrive('T', drives), *model.root);
     if (!walktest::treeIsConsistent(model))
         return {};
     return {model.totals.TotalFiles.get(), model.totals.TotalFolders.get(),
