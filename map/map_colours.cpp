@@ -7,11 +7,8 @@ namespace vorlent::map {
 
 namespace {
 
-// Successive hues a golden section of the wheel apart never fall close to each other.
-constexpr double kHueStep = 0.381966;
+// The hue at the start of the wheel: blue.
 constexpr double kFirstHue = 0.58;
-// Children drift a little from their parent's hue, alternately to either side.
-constexpr double kHueDrift = 0.03;
 
 double relativeLuminance(const QColor& colour) {
     const auto linear = [](double channel) {
@@ -32,32 +29,39 @@ std::vector<QColor> itemColours(std::size_t count,
                                 const std::function<const MapItem&(std::size_t)>& item,
                                 bool darkBackground) {
     std::vector<QColor> colours(count);
-    std::vector<double> hues(count, kFirstHue);
+    // Each item's share of the wheel: where it begins and how much of it it takes, as its
+    // bytes stand among its parent's, so that a folder's children keep hues near its own.
+    std::vector<double> begin(count, 0);
+    std::vector<double> span(count, 1);
     // The position of each item among its parent's children, for the alternation.
     std::vector<std::uint32_t> sibling(count, 0);
     for (std::size_t index = 0; index < count; ++index) {
         const MapItem& parent = item(index);
-        for (std::uint32_t c = 0; c < parent.childCount; ++c)
-            sibling[parent.firstChild + c] = c;
+        double at = begin[index];
+        for (std::uint32_t c = 0; c < parent.childCount; ++c) {
+            const std::size_t child = parent.firstChild + c;
+            sibling[child] = c;
+            begin[child] = at;
+            span[child] = parent.bytes > 0 ? span[index] * static_cast<double>(item(child).bytes) /
+                                                 static_cast<double>(parent.bytes)
+                                           : 0;
+            at += span[child];
+        }
     }
     for (std::size_t index = 0; index < count; ++index) {
         const MapItem& at = item(index);
-        const std::uint32_t position = sibling[index];
         if (at.depth == 0) {
             colours[index] = darkBackground ? QColor(88, 92, 100) : QColor(214, 216, 220);
             continue;
         }
-        const double parentHue = at.parent >= 0 ? hues[static_cast<std::size_t>(at.parent)] : 0;
-        const double hue = at.depth == 1
-                               ? wrap(kFirstHue + position * kHueStep)
-                               : wrap(parentHue + (position % 2 ? kHueDrift : -kHueDrift));
-        hues[index] = hue;
+        const double hue = wrap(kFirstHue + begin[index] + span[index] / 2);
+        const bool odd = sibling[index] % 2 == 1;
         const int level = std::min<int>(at.depth, 8) - 1;
-        double lightness = darkBackground ? 0.56 - 0.04 * level : 0.50 + 0.045 * level;
-        lightness += position % 2 ? 0.05 : 0;
-        double saturation = std::max(0.35, 0.62 - 0.03 * level);
+        double lightness = darkBackground ? 0.52 - 0.035 * level : 0.48 + 0.045 * level;
+        lightness += odd ? 0.07 : 0;
+        double saturation = std::max(0.4, 0.66 - 0.03 * level);
         if (at.kind == ItemKind::Files)
-            saturation = 0.16;
+            saturation = 0.14;
         if (at.kind == ItemKind::Smaller) {
             saturation = 0;
             lightness = darkBackground ? 0.38 : 0.70;

@@ -1,8 +1,9 @@
 #pragma once
-// The colours of the folder map. Each folder of the first level gets a hue of its own, spread
-// round the colour wheel so that neighbours differ; the folders below it keep a shade of that
-// hue, neighbouring siblings alternate in lightness, and each level further out is lighter on
-// a light background and darker on a dark one. A folder's own files are a greyed shade of its
+// The colours of the folder map. The colour wheel is shared out as the bytes are: each piece
+// takes the hue in the middle of its share, within its parent's share, so that neighbours
+// differ and a folder's children keep hues near its own; neighbouring siblings alternate in
+// lightness, and each level further out is lighter on a light background and darker on a
+// dark one. A folder's own files are a greyed shade of its
 // hue, gathered small folders plain grey. The fills stay in the middle range of lightness,
 // so that they stand out from a light and a dark background alike.
 

@@ -228,13 +228,13 @@ void MapScene::paintRings(QPainter& painter, const ValueFormat& format) const {
 
 void MapScene::paintTreemap(QPainter& painter, const ValueFormat& format) const {
     const QFontMetricsF metrics(look_.font);
-    const QPen outline(look_.background, 1);
     for (std::size_t index = 0; index < treemap_.rects.size(); ++index) {
         const TreemapRect& piece = treemap_.rects[index];
         const QRectF rect = rectOf(piece.rect);
         const bool outlined =
             piece.rect.width >= kOutlinedSize && piece.rect.height >= kOutlinedSize;
-        painter.setPen(outlined ? outline : QPen(Qt::NoPen));
+        // A darker edge of its own colour keeps nested rectangles apart on any background.
+        painter.setPen(outlined ? QPen(colours_[index].darker(140), 1) : QPen(Qt::NoPen));
         painter.setBrush(piece.item.kind == ItemKind::Smaller
                              ? QBrush(colours_[index], Qt::Dense4Pattern)
                              : QBrush(colours_[index]));
