@@ -28,9 +28,7 @@
 #include "engine/fs/linux_file_system.h"
 #include "engine/scan_model.h"
 #include "engine/walk/folder_walk.h"
-#include "engine/walk/parallel_folder_walk.h"
 #include "engine/walk/scan_drive.h"
-#include "engine/walk/walk_threads.h"
 #include "map/folder_map.h"
 #include "toolkit/folder_tree_model.h"
 #include "toolkit/message_boxes.h"
@@ -62,7 +60,7 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// The walk of the directory as the scan thread does it, its children ordered.
+// The walk of the directory as the scan thread does it on one thread, its children ordered.
 bool scan(ScanModel& model, const std::string& directory) {
     DriveTable drives;
     Drive drive;
@@ -73,12 +71,8 @@ bool scan(ScanModel& model, const std::string& directory) {
     const ScanDrive scanDrive = resolveScanDrive(kLetter, drives);
     model.root = newRootNode("X:\\", true);
     emptyTopFiles(model.topFiles);
-    const unsigned threads = defaultWalkThreads(directory);
-    if (threads == 1) {
-        FolderWalk(model, fileSystem).WalkFolder(scanDrive, *model.root);
-    } else {
-        ParallelFolderWalk(model, fileSystem, threads).WalkFolder(scanDrive, *model.root);
-    }
+    // The sequential walk: the map reads the tree, whichever walk made it.
+    FolderWalk(model, fileSystem).WalkFolder(scanDrive, *model.root);
     orderChildren(*model.root);
     model.duplicates.release();
     return !model.root->children.empty();
