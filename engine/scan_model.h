@@ -121,6 +121,9 @@ struct TopFileEntry {
     std::string FileName;       // the name as listed, case kept
     std::int64_t FileSize = 0;  // -1 marks an empty slot
     std::string FolderPath;     // "C:" for the root's files, "C:\a\b" below it
+    // The node of the folder that holds the file, so that its native path can be built from
+    // the listed names; set by the walk, read only while that walk's tree stands.
+    const FolderNode* Folder = nullptr;
 };
 
 inline constexpr std::size_t kTopFileSlots = 20;
@@ -132,6 +135,7 @@ inline void emptyTopFiles(TopFilesTable& table) {
     for (TopFileEntry& slot : table) {
         slot.FileName.clear();
         slot.FileSize = -1;
+        slot.Folder = nullptr;
     }
 }
 

@@ -20,8 +20,11 @@ namespace vorlent {
 // What a Top 20 row owns besides its texts: the full path of the folder that holds the file,
 // "C:" for a file in the drive's root.
 struct TopTenRowData : toolkit::RowData {
-    explicit TopTenRowData(std::string path) : folderPath(std::move(path)) {}
+    explicit TopTenRowData(std::string path, std::string native = {})
+        : folderPath(std::move(path)), nativeFolder(std::move(native)) {}
     std::string folderPath;
+    // The folder as the file system names it; empty where the drive names no volume.
+    std::string nativeFolder;
 };
 
 class TopTenPage : public QWidget {

@@ -10,6 +10,7 @@
 #include "engine/walk/folder_walk.h"
 #include "engine/walk/parallel_folder_walk.h"
 #include "engine/walk/walk_threads.h"
+#include "session/folder_paths.h"
 
 namespace vorlent {
 
@@ -162,7 +163,10 @@ void ScanRun::FillTopTen() {
     for (const TopFileEntry& slot : model_.topFiles) {
         if (slot.FileSize < 0)
             continue;
-        rows.push_back({slot.FileName, format_.FormatSize(slot.FileSize), slot.FolderPath});
+        rows.push_back({slot.FileName, format_.FormatSize(slot.FileSize), slot.FolderPath,
+                        slot.Folder && scanDrive_.drive
+                            ? nativeFolderPath(*slot.Folder, scanDrive_.drive->mountPoint)
+                            : std::string()});
         listedBytes = cappedSum(listedBytes, slot.FileSize);
     }
     view_.fillTopTen(std::move(rows));
@@ -191,6 +195,9 @@ void ScanRun::ClearScan() {
     // The view lets go of every node before beginUpdate returns.
     view_.beginUpdate(ListControl::DirTree);
     model_.root.reset();
+    // The Top 20 table's folders went with the tree.
+    for (TopFileEntry& slot : model_.topFiles)
+        slot.Folder = nullptr;
     view_.clearList(ListControl::DirTree);
     view_.endUpdate(ListControl::DirTree);
 

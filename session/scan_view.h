@@ -41,6 +41,9 @@ struct TopTenRow {
     std::string name;        // as listed
     std::string sizeText;    // the size as the "Size" column shows it
     std::string folderPath;  // the row's own copy: "C:" or "C:\a\b"
+    // The folder as the file system names it, from the listed names ("/mnt/c/a/b"); empty
+    // where the drive names no volume.
+    std::string nativeFolder = {};
 };
 
 class ScanView {

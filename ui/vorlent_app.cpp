@@ -29,6 +29,8 @@ AppParts AppParts::ofThisMachine() {
 }
 
 VorlentApp::VorlentApp(AppParts parts) : parts_(std::move(parts)) {
+    if (!parts_.desktop)
+        parts_.desktop = std::make_unique<toolkit::QtDesktopOpener>();
     // The title names the application to the desktop before any window exists; the help
     // file name waits in the settings until the help viewer is asked for it.
     QCoreApplication::setApplicationName(settings_.title);
@@ -59,9 +61,9 @@ void VorlentApp::start() {
 }
 
 WindowServices VorlentApp::windowServices() {
-    return {model_,        *parts_.fileSystem,   parts_.drives, parts_.format,
-            *parts_.clock, *parts_.messageBoxes, settings_,     *saveform_,
-            *DupFileInfo,  parts_.exit};
+    return {model_,        *parts_.fileSystem,   parts_.drives,  parts_.format,
+            *parts_.clock, *parts_.messageBoxes, settings_,      *saveform_,
+            *DupFileInfo,  parts_.exit,          *parts_.desktop};
 }
 
 void VorlentApp::openMainWindow(QPoint openerTopLeft, char letter) {
@@ -79,7 +81,8 @@ WiredMainWindow::WiredMainWindow(const WindowServices& services, QPoint openerTo
       // scan, and starts the elapsed time now; its animation starts at picture 1 with no tick
       // counted.
       control_(services.model, run_, scanView_, services.format, services.clock),
-      folderViews_(form_.folderWidgets(), services, run_) {
+      folderViews_(form_.folderWidgets(), services, run_),
+      menus_({&form_, form_.DirTree, form_.filelist, form_.TopTen}, services, run_) {
     QObject::connect(&form_, &TVorlentForm::timerTicked, [this] { control_.Timer1Timer(); });
     QObject::connect(&form_, &TVorlentForm::closeChosen, [this] { control_.ClosebuttonClick(); });
     QObject::connect(&form_, &TVorlentForm::driveChosen,

@@ -18,6 +18,7 @@
 #include "session/scan_run.h"
 #include "toolkit/message_boxes.h"
 #include "ui/folder_views.h"
+#include "ui/main_window_menus.h"
 #include "ui/main_window_view.h"
 #include "ui/vorlent_form.h"
 #include "ui/window_services.h"
@@ -29,7 +30,8 @@ class Tsaveform;
 class TDupFileInfo;
 
 // The main window wired to what works behind it: the scan's view of its controls, the scan
-// run, the scan control (its timer, "Close", the drive box and F5) and the folder views.
+// run, the scan control (its timer, "Close", the drive box and F5), the folder views and the
+// context menus.
 //
 // Its end stops the scan (ShutdownRequested) and waits for every thread that the run started,
 // carrying out the changes those threads hand to the window meanwhile, so that a thread
@@ -55,6 +57,7 @@ public:
     ScanRun& run() { return run_; }
     ScanControl& control() { return control_; }
     FolderViews& folderViews() { return folderViews_; }
+    MainWindowMenus& menus() { return menus_; }
 
 private:
     void endScanThreads();
@@ -65,6 +68,7 @@ private:
     ScanRun run_;
     ScanControl control_;
     FolderViews folderViews_;
+    MainWindowMenus menus_;
 };
 
 // What the application scans through and how it ends.
@@ -78,6 +82,8 @@ struct AppParts {
     // What the duplicate files dialog searches and deletes through; none: the file system.
     std::unique_ptr<DuplicateFileSystem> duplicateFileSystem = nullptr;
     DateTimeSeparators dateTime = {};
+    // How a folder is shown in the file manager; none: the desktop's own opener.
+    std::unique_ptr<toolkit::DesktopOpener> desktop = {};
 
     // The machine's file system and volumes, the system clock, the regional separators
     // (setlocale must have run), real message boxes, and the end of the message loop.

@@ -11,6 +11,7 @@
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
 #include "session/clock.h"
+#include "toolkit/desktop_opener.h"
 #include "toolkit/message_boxes.h"
 
 namespace vorlent {
@@ -39,6 +40,7 @@ struct WindowServices {
     Tsaveform& saveform;
     TDupFileInfo& DupFileInfo;
     ExitRequest exit;
+    toolkit::DesktopOpener& desktop;
 };
 
 }  // namespace vorlent

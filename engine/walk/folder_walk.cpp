@@ -151,6 +151,7 @@ void FolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
             candidate_.FileName.assign(entry.name);
             candidate_.FileSize = entry.size;
             candidate_.FolderPath.assign(path, 0, frame.pathLength);
+            candidate_.Folder = frame.node;
             placeCandidate(topFiles, candidate_);
         }
         model_.duplicates.add(entry.name);

@@ -211,6 +211,7 @@ void ParallelFolderWalk::fillTopFiles(const Parts& parts, std::string_view rootP
         filled[slot].FileName = standing.file->name;
         filled[slot].FileSize = standing.file->size;
         filled[slot].FolderPath = folderPathOf(*standing.file->position.folder, rootPath);
+        filled[slot].Folder = standing.file->position.folder->node;
     }
     table = std::move(filled);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The program's windows over an in-memory file system: drive c is the folder /c and drive d
 // the folder /d, each a volume of its own; the walk can be held at any folder; a clock that
-// the test moves by hand; message boxes recorded instead of shown; the end of the program
-// recorded instead of done.
+// the test moves by hand; message boxes and the folders opened in the file manager recorded
+// instead of shown; the end of the program recorded instead of done.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 #include "tests/support/gate.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/toolkit/recording_desktop_opener.h"
 #include "tests/support/toolkit/recording_message_boxes.h"
 #include "tests/support/watching_file_system.h"
 #include "toolkit/drive_box.h"
@@ -95,12 +96,15 @@ public:
         clock = manualClock.get();
         auto recording = std::make_unique<toolkit::RecordingMessageBoxes>();
         boxes = recording.get();
+        auto opener = std::make_unique<toolkit::RecordingDesktopOpener>();
+        desktop = opener.get();
 
         if (!exit)
             exit = [this](int exitCode) { onExit(exitCode); };
-        app = std::make_unique<VorlentApp>(AppParts{std::move(watched), std::move(drives),
-                                                    std::move(manualClock), ValueFormat(),
-                                                    std::move(recording), std::move(exit)});
+        AppParts parts{std::move(watched), std::move(drives),    std::move(manualClock),
+                       ValueFormat(),      std::move(recording), std::move(exit)};
+        parts.desktop = std::move(opener);
+        app = std::make_unique<VorlentApp>(std::move(parts));
     }
 
     ~WindowBench() {
@@ -153,6 +157,7 @@ public:
     WindowHold gate;
     testsupport::ManualClock* clock = nullptr;
     toolkit::RecordingMessageBoxes* boxes = nullptr;
+    toolkit::RecordingDesktopOpener* desktop = nullptr;
     std::vector<int> exitCodes;
     // Called when the program asks to end, before exitCodes records it.
     std::function<void()> onExitRequest;

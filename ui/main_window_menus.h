@@ -1,0 +1,81 @@
+#pragma once
+// The context menus of the main window: on a folder of the tree, "Open folder" (the folder in
+// the desktop's file manager), "Copy path" (its native path to the clipboard) and "Show map"
+// (the folder map window on it); on a row of the selected folder's files or of the Top 20,
+// "Open folder" (the folder that holds the file) and "Copy path" (the file's native path).
+// Where no folder or file lies under the pointer there is no menu.
+//
+// Native paths are built from the names the nodes hold as listed and the scanned drive's
+// mount point, never read back from a path text, and reach the desktop only as a file URL
+// through its own opener, never through a shell.
+
+#include <QObject>
+#include <QPoint>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/scan_model.h"
+#include "session/scan_run.h"
+#include "ui/window_services.h"
+
+class QMenu;
+class QWidget;
+
+namespace vorlent {
+
+namespace toolkit {
+class FolderTreeView;
+class ReportListView;
+}  // namespace toolkit
+
+class TFolderMap;
+
+// The controls that get a context menu, and the window they belong to.
+struct MenuWidgets {
+    QWidget* window;
+    toolkit::FolderTreeView* DirTree;
+    toolkit::ReportListView* filelist;
+    toolkit::ReportListView* TopTen;
+};
+
+class MainWindowMenus final : public QObject {
+    Q_OBJECT
+
+public:
+    // Asks each control for its menu where the pointer asks for one; the run tells the drive
+    // of the tree shown.
+    MainWindowMenus(MenuWidgets widgets, const WindowServices& services, const ScanRun& run);
+    ~MainWindowMenus() override;
+
+    // The menu for a place in a control's viewport; nullptr where it has none.
+    std::unique_ptr<QMenu> DirTreeMenu(QPoint place);
+    std::unique_ptr<QMenu> filelistMenu(QPoint place);
+    std::unique_ptr<QMenu> TopTenMenu(QPoint place);
+
+    // The entries' actions.
+    void openFolder(const std::string& nativeFolder);
+    void copyPath(const std::string& nativePath);
+    void showMap(const FolderNode* folder);
+
+    // The folder map window; nullptr until "Show map" was first chosen.
+    TFolderMap* folderMap() { return map_.get(); }
+
+private:
+    // "Open folder" and "Copy path", and "Show map" when a folder is given.
+    std::unique_ptr<QMenu> pathMenu(QWidget* parent, std::string nativeFolder,
+                                    std::string nativePath, const FolderNode* mapFolder);
+    void popUp(std::unique_ptr<QMenu> menu, QWidget* control, QPoint place);
+    // The scanned drive's mount point; nullptr when its letter names no volume.
+    const std::string* mountPoint() const;
+
+    MenuWidgets widgets_;
+    WindowServices services_;
+    const ScanRun& run_;
+    // Counts the tree model's resets: a menu's folder is shown only while no reset came
+    // between the menu and the choice (a scan may begin while a menu is open).
+    std::uint64_t treeResets_ = 0;
+    std::unique_ptr<TFolderMap> map_;
+};
+
+}  // namespace vorlent
