@@ -3,10 +3,11 @@
 // on the top folder in both views, re-centred on its largest folder and back, and hovered
 // over at every few pixels. Prints "key: value" lines.
 //
-//   map_bench [DIRECTORY] [--pictures FOLDER]
+//   map_bench [DIRECTORY] [--pictures FOLDER] [--dark]
 //
 // DIRECTORY defaults to /tmp/vorlent-bench/tree1m (bench/make_tree's tree). With --pictures,
-// the window is grabbed in each view as FOLDER/map_rings.png and FOLDER/map_treemap.png.
+// the window is grabbed in each view as FOLDER/root_rings.png, FOLDER/root_treemap.png and the
+// same for the wide folder; --dark paints them on a dark palette.
 // A last round opens the map on a folder of 100,000 subfolders made in memory.
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPixmap>
 #include <algorithm>
 #include <chrono>
@@ -160,10 +162,13 @@ int main(int argumentCount, char** arguments) {
     std::setlocale(LC_ALL, "");
     std::string directory = "/tmp/vorlent-bench/tree1m";
     QString pictures;
+    bool dark = false;
     for (int index = 1; index < argumentCount; ++index) {
         const std::string argument = arguments[index];
         if (argument == "--pictures" && index + 1 < argumentCount) {
             pictures = QString::fromLocal8Bit(arguments[++index]);
+        } else if (argument == "--dark") {
+            dark = true;
         } else {
             directory = argument;
         }
@@ -171,6 +176,16 @@ int main(int argumentCount, char** arguments) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argumentCount, arguments);
+    if (dark) {
+        QPalette palette;
+        palette.setColor(QPalette::Window, QColor(45, 45, 48));
+        palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        palette.setColor(QPalette::Base, QColor(30, 30, 32));
+        palette.setColor(QPalette::Text, QColor(230, 230, 230));
+        palette.setColor(QPalette::Button, QColor(60, 60, 64));
+        palette.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+        QApplication::setPalette(palette);
+    }
 
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::canonical(directory, error);
