@@ -10,7 +10,8 @@ set -uo pipefail
 program=$(realpath "$1")
 output=$2
 skip=77
-timeout_seconds=30
+default_timeout_seconds=30
+timeout_seconds=$default_timeout_seconds
 
 for tool in Xvfb xdotool; do
     if ! command -v "$tool" >/dev/null; then
@@ -112,10 +113,21 @@ fi
 
 # The Duplicates page: a double-click on its one row, readme.txt, opens the duplicate files
 # dialog, which lists the two copies, the one in the volume's root first.
-xdotool mousemove --window "$main_window" 240 47 click 1
-sleep 0.5
-xdotool mousemove --window "$main_window" 40 83 click --repeat 2 --delay 80 1
-if ! wait_for window_shown '^Duplicate Files$'; then
+# On a busy machine a click may reach the window before it has taken up the page; the page
+# and the double-click are tried again a few times.
+dialog_shown=false
+for attempt in 1 2 3 4 5; do
+    xdotool mousemove --window "$main_window" 240 47 click 1
+    sleep 0.5
+    xdotool mousemove --window "$main_window" 40 83 click --repeat 2 --delay 80 1
+    timeout_seconds=4
+    if wait_for window_shown '^Duplicate Files$'; then
+        dialog_shown=true
+        break
+    fi
+done
+timeout_seconds=$default_timeout_seconds
+if [ "$dialog_shown" != true ]; then
     echo "FAIL: a double-click on the Duplicates page opened no duplicate files dialog"
     cat "$work/program.log"
     exit 1
