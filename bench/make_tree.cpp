@@ -2,7 +2,7 @@
 // the same folders, names, sizes and links. Files are sparse (no data is written), so a tree
 // of a million files takes little disk space and little time.
 //
-//   make_tree DIRECTORY [--files N] [--folders M] [--seed S] [--threads T]
+//   make_tree DIRECTORY [--files N] [--folders M] [--seed S] [--threads T] [--numbers K]
 //
 // The tree holds N non-folder entries (regular files, hard links, symbolic links, fifos) in M
 // folders below DIRECTORY: a random recursive tree of folders, one folder of many files, a
@@ -74,6 +74,9 @@ struct Options {
     std::uint64_t files = 1'000'000;
     std::uint64_t folders = 100'000;
     std::uint64_t seed = 1;
+    // Numbered names ("IMG_123.png") take their number below this; a smaller range repeats
+    // more of them across folders, and so gives more duplicate names.
+    std::uint64_t numbers = 100'000;
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
 };
 
@@ -133,13 +136,13 @@ std::string randomRun(Random& random, std::size_t length) {
     return text;
 }
 
-std::string fileName(Random& random) {
+std::string fileName(Random& random, std::uint64_t numbers) {
     const std::uint64_t pick = random.below(1000);
     if (pick < 250)
         return commonName(random);
     if (pick < 700) {
         return std::string(kNumberedPrefixes[random.below(kNumberedPrefixes.size())]) +
-               std::to_string(random.below(100'000)) + "." +
+               std::to_string(random.below(numbers)) + "." +
                std::string(kExtensions[random.below(5) + 9]);
     }
     if (pick < 998) {
@@ -178,7 +181,7 @@ std::int64_t fileSize(Random& random) {
 
 class Plan {
 public:
-    explicit Plan(const Options& options) : random_(options.seed) {
+    explicit Plan(const Options& options) : random_(options.seed), numbers_(options.numbers) {
         makeFolders(options.folders);
         makeFiles(options.files);
         makeUnique();
@@ -240,7 +243,7 @@ private:
             File file;
             file.folder =
                 random_.chance(50) ? wide : static_cast<std::uint32_t>(random_.below(folderCount));
-            file.name = fileName(random_);
+            file.name = fileName(random_, numbers_);
             const std::uint64_t pick = random_.below(1000);
             if (pick < 10 && !regular.empty() && linkable(file.folder)) {
                 file.kind = Kind::HardLink;
@@ -288,6 +291,7 @@ private:
     }
 
     Random random_;
+    std::uint64_t numbers_;
 };
 
 [[noreturn]] void fail(const std::string& what) {
@@ -405,6 +409,8 @@ Options parseOptions(int argc, char** argv) {
             options.seed = value("--seed");
         } else if (argument == "--threads") {
             options.threads = static_cast<unsigned>(std::max<std::uint64_t>(1, value("--threads")));
+        } else if (argument == "--numbers") {
+            options.numbers = std::max<std::uint64_t>(1, value("--numbers"));
         } else if (options.directory.empty() && !argument.starts_with("--")) {
             options.directory = argument;
         } else {
@@ -415,7 +421,7 @@ Options parseOptions(int argc, char** argv) {
     if (options.directory.empty()) {
         std::fprintf(stderr,
                      "usage: make_tree DIRECTORY [--files N] [--folders M] [--seed S] "
-                     "[--threads T]\n");
+                     "[--threads T] [--numbers K]\n");
         std::exit(2);
     }
     return options;

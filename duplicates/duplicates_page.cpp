@@ -2,9 +2,11 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "duplicates/dup_file_info.h"
 #include "toolkit/message_boxes.h"
@@ -12,6 +14,13 @@
 #include "toolkit/text.h"
 
 namespace vorlent {
+
+namespace {
+
+// Room for any count in plain digits, a sign included.
+constexpr std::size_t kCountDigits = 20;
+
+}  // namespace
 
 DuplicatesPage::DuplicatesPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabSheet4"));
@@ -44,8 +53,8 @@ void DuplicatesPage::duplistDblClick() {
     const std::vector<int> selected = duplist->selectedRows();
     if (selected.empty() || dupFileInfo_ == nullptr)
         return;
-    const toolkit::ListRow& row = duplist->row(selected.front());
-    const std::string countText = row.subItems.empty() ? std::string() : row.subItems.front();
+    const toolkit::RowTexts row = duplist->rowTexts(selected.front());
+    const std::string countText(row.subItem(0));
     std::int32_t count = 0;
     const auto [end, error] =
         std::from_chars(countText.data(), countText.data() + countText.size(), count);
@@ -54,16 +63,28 @@ void DuplicatesPage::duplistDblClick() {
                                         .arg(toolkit::displayText(countText)));
         return;
     }
-    dupFileInfo_->ShowDuplicates(std::string{driveLetter_(), ':'}, row.caption, count);
+    dupFileInfo_->ShowDuplicates(std::string{driveLetter_(), ':'}, std::string(row.caption()),
+                                 count);
 }
 
-void DuplicatesPage::addRows(const std::vector<DuplicateRow>& rows) {
-    std::vector<toolkit::ListRow> listRows;
-    listRows.reserve(rows.size());
+toolkit::RowBlock DuplicatesPage::rowBlockOf(const std::vector<DuplicateRow>& rows) {
+    std::size_t textBytes = 0;
     for (const DuplicateRow& row : rows) {
-        listRows.push_back({row.name, {std::to_string(row.count)}, nullptr});
+        textBytes += row.name.size() + kCountDigits;
     }
-    duplist->addRows(std::move(listRows));
+    toolkit::RowBlock block;
+    block.reserve(rows.size(), 2, textBytes);
+    std::array<char, kCountDigits> digits{};
+    for (const DuplicateRow& row : rows) {
+        const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), row.count);
+        block.addRow(row.name, {std::string_view(digits.data(), static_cast<std::size_t>(
+                                                                    written.ptr - digits.data()))});
+    }
+    return block;
+}
+
+void DuplicatesPage::addRows(toolkit::RowBlock rows) {
+    duplist->addRows(std::move(rows));
 }
 
 }  // namespace vorlent

@@ -8,6 +8,7 @@
 
 #include "engine/duplicate_index.h"
 #include "toolkit/report_list_view.h"
+#include "toolkit/row_block.h"
 
 class QGroupBox;
 class QLabel;
@@ -25,8 +26,11 @@ class DuplicatesPage : public QWidget {
 public:
     explicit DuplicatesPage(QWidget* parent = nullptr);
 
-    // Appends one row per name: the lower-case name and the count in plain digits.
-    void addRows(const std::vector<DuplicateRow>& rows);
+    // One list row per name: the lower-case name and the count in plain digits. Made on the
+    // thread that found the names, so that the window thread only takes the block.
+    static toolkit::RowBlock rowBlockOf(const std::vector<DuplicateRow>& rows);
+    // Appends the rows that rowBlockOf made.
+    void addRows(toolkit::RowBlock rows);
 
     // What a double-click on a row opens: the duplicate files dialog, for the drive that the
     // letter names; a count that reads as no number goes to the application's error box.

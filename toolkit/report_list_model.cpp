@@ -21,8 +21,27 @@ void ReportListModel::addRows(std::vector<ListRow> rows) {
     }
     const int first = count();
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    rows_.reserve(rows_.size() + rows.size());
-    std::move(rows.begin(), rows.end(), std::back_inserter(rows_));
+    places_.reserve(places_.size() + rows.size());
+    for (ListRow& row : rows) {
+        places_.push_back({static_cast<std::uint32_t>(ownRows_.size()), true});
+        ownRows_.push_back(std::move(row));
+    }
+    endInsertRows();
+}
+
+void ReportListModel::addRows(RowBlock rows) {
+    if (rows.empty()) {
+        return;
+    }
+    const int first = count();
+    const std::size_t firstBlockRow = block_.size();
+    const std::size_t added = rows.size();
+    beginInsertRows({}, first, first + static_cast<int>(added) - 1);
+    block_.append(std::move(rows));
+    places_.reserve(places_.size() + added);
+    for (std::size_t row = firstBlockRow; row < firstBlockRow + added; ++row) {
+        places_.push_back({static_cast<std::uint32_t>(row), false});
+    }
     endInsertRows();
 }
 
@@ -31,38 +50,96 @@ void ReportListModel::removeRow(int row) {
         return;
     }
     beginRemoveRows({}, row, row);
-    rows_.erase(rows_.begin() + row);
+    const Place gone = placeOf(row);
+    places_.erase(places_.begin() + row);
+    if (gone.own) {
+        ownRows_[gone.index] = ListRow();  // releases its data now
+    }
     endRemoveRows();
 }
 
 void ReportListModel::clear() {
     beginResetModel();
-    rows_.clear();
+    places_.clear();
+    ownRows_.clear();
+    block_ = RowBlock();
     endResetModel();
 }
 
+ListRow& ReportListModel::ownRow(int row) const {
+    Place& place = places_.at(static_cast<std::size_t>(row));
+    if (!place.own) {
+        const std::size_t blockRow = place.index;
+        ListRow made;
+        made.caption = block_.caption(blockRow);
+        const std::size_t subItems = block_.subItemCount(blockRow);
+        made.subItems.reserve(subItems);
+        for (std::size_t index = 0; index < subItems; ++index) {
+            made.subItems.emplace_back(block_.subItem(blockRow, index));
+        }
+        place = {static_cast<std::uint32_t>(ownRows_.size()), true};
+        ownRows_.push_back(std::move(made));
+    }
+    return ownRows_[place.index];
+}
+
+const ListRow& ReportListModel::row(int row) const {
+    return ownRow(row);
+}
+
+ListRow& ReportListModel::row(int row) {
+    return ownRow(row);
+}
+
+RowTexts ReportListModel::rowTexts(int row) const {
+    const Place& place = placeOf(row);
+    return place.own ? RowTexts(ownRows_[place.index]) : RowTexts(block_, place.index);
+}
+
+RowData* ReportListModel::rowData(int row) const {
+    const Place& place = placeOf(row);
+    return place.own ? ownRows_[place.index].data.get() : nullptr;
+}
+
 void ReportListModel::sortRows(const RowComparison& compare) {
-    if (rows_.size() < 2) {
+    if (places_.size() < 2) {
+        return;
+    }
+    for (int row = 0; row < count(); ++row) {
+        ownRow(row);
+    }
+    std::vector<int> order(places_.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int first, int second) {
+        return compare(ownRows_[placeOf(first).index], ownRows_[placeOf(second).index]) < 0;
+    });
+    reorder(order);
+}
+
+void ReportListModel::sortRowsByTexts(const RowTextComparison& compare) {
+    if (places_.size() < 2) {
         return;
     }
     // Sort positions rather than rows, so that the old-to-new map for the views' persistent
     // indexes (selection, current row) comes for free.
-    std::vector<int> order(rows_.size());
+    std::vector<int> order(places_.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int first, int second) {
-        return compare(rows_[static_cast<std::size_t>(first)],
-                       rows_[static_cast<std::size_t>(second)]) < 0;
+        return compare(rowTexts(first), rowTexts(second)) < 0;
     });
+    reorder(order);
+}
 
+void ReportListModel::reorder(const std::vector<int>& order) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> newRowOf(rows_.size());
-    std::vector<ListRow> sorted;
-    sorted.reserve(rows_.size());
+    std::vector<int> newRowOf(places_.size());
+    std::vector<Place> sorted;
+    sorted.reserve(places_.size());
     for (std::size_t position = 0; position < order.size(); ++position) {
         newRowOf[static_cast<std::size_t>(order[position])] = static_cast<int>(position);
-        sorted.push_back(std::move(rows_[static_cast<std::size_t>(order[position])]));
+        sorted.push_back(places_[static_cast<std::size_t>(order[position])]);
     }
-    rows_ = std::move(sorted);
+    places_ = std::move(sorted);
 
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
@@ -98,12 +175,12 @@ QVariant ReportListModel::data(const QModelIndex& index, int role) const {
     const auto column = static_cast<std::size_t>(index.column());
     switch (role) {
         case Qt::DisplayRole: {
-            const ListRow& shown = rows_[static_cast<std::size_t>(index.row())];
+            const RowTexts shown = rowTexts(index.row());
             if (column == 0) {
-                return displayText(shown.caption);
+                return displayText(shown.caption());
             }
-            return column <= shown.subItems.size() ? displayText(shown.subItems[column - 1])
-                                                   : QString();
+            return column <= shown.subItemCount() ? displayText(shown.subItem(column - 1))
+                                                  : QString();
         }
         case Qt::TextAlignmentRole:
             return (columns_[column].alignment | Qt::AlignVCenter).toInt();

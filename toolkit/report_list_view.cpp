@@ -72,6 +72,10 @@ void ReportListView::addRows(std::vector<ListRow> rows) {
     listModel_->addRows(std::move(rows));
 }
 
+void ReportListView::addRows(RowBlock rows) {
+    listModel_->addRows(std::move(rows));
+}
+
 void ReportListView::removeRow(int row) {
     if (row < 0 || row >= rowCount()) {
         return;
@@ -90,6 +94,9 @@ void ReportListView::clear() {
 }
 
 std::unique_ptr<RowData> ReportListView::takeRowData(int row) {
+    // A row of the block has no data to give.
+    if (listModel_->rowData(row) == nullptr)
+        return nullptr;
     return std::move(listModel_->row(row).data);
 }
 
@@ -175,6 +182,10 @@ void ReportListView::setRowSelected(int row, bool selected) {
 
 void ReportListView::sortRows(std::function<int(const ListRow&, const ListRow&)> compare) {
     listModel_->sortRows(compare);
+}
+
+void ReportListView::sortRowsByTexts(ReportListModel::RowTextComparison compare) {
+    listModel_->sortRowsByTexts(compare);
 }
 
 void ReportListView::beginUpdate() {

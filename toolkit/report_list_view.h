@@ -1,7 +1,8 @@
 #pragma once
 // A report-style list: columns with captions, widths and alignment; rows of a caption and
 // sub-items; single or multi selection; sorting by a comparison callback; a notification per
-// removed row. Read-only. Holds a hundred thousand rows without delay. A cell whose text is cut
+// removed row. Read-only. Holds a hundred thousand rows without delay: such lists come as one
+// block of texts (RowBlock), made away from the window thread. A cell whose text is cut
 // short shows its whole text as a tooltip.
 
 #include <QTreeView>
@@ -11,6 +12,7 @@
 
 #include "toolkit/list_row.h"
 #include "toolkit/report_list_model.h"
+#include "toolkit/row_block.h"
 
 namespace vorlent::toolkit {
 
@@ -28,6 +30,8 @@ public:
     void addRow(ListRow row);
     // Adds all rows in one insertion.
     void addRows(std::vector<ListRow> rows);
+    // Adds the block's rows in one insertion, without making a ListRow of any.
+    void addRows(RowBlock rows);
     // Removes one row, then emits rowRemoved(row).
     void removeRow(int row);
     // Empties the list; then emits rowRemoved for each former row, 0 first. The selection is
@@ -36,8 +40,10 @@ public:
 
     int rowCount() const { return listModel_->count(); }
     const ListRow& row(int row) const { return listModel_->row(row); }
+    // The row's texts where the list holds them.
+    RowTexts rowTexts(int row) const { return listModel_->rowTexts(row); }
     // The row's data, nullptr when it has none.
-    RowData* rowData(int row) const { return listModel_->row(row).data.get(); }
+    RowData* rowData(int row) const { return listModel_->rowData(row); }
     // Hands the row's data to the caller; the row then has none.
     std::unique_ptr<RowData> takeRowData(int row);
     // Replaces the row's caption and sub-items.
@@ -63,6 +69,8 @@ public:
     // Stable sort by the comparison (negative: first row before second); the selection and
     // the focused row stay on the same rows.
     void sortRows(std::function<int(const ListRow&, const ListRow&)> compare);
+    // The same, reading the rows where they are; the one for long lists.
+    void sortRowsByTexts(ReportListModel::RowTextComparison compare);
 
     // No repaint between the first begin and the last end.
     void beginUpdate();

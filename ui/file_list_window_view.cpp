@@ -7,6 +7,7 @@
 #include "toolkit/focus_keeping.h"
 #include "toolkit/list_row.h"
 #include "toolkit/report_list_view.h"
+#include "toolkit/row_block.h"
 #include "toolkit/text.h"
 
 namespace vorlent {
@@ -38,16 +39,18 @@ void FileListWindowView::clearFileList() {
 }
 
 void FileListWindowView::addFileRows(ListingNumber listing, std::vector<FileRow> rows) {
-    // The rows are made on the listing thread, so the window thread only inserts them.
-    auto listRows = std::make_shared<std::vector<toolkit::ListRow>>();
-    listRows->reserve(rows.size());
-    for (FileRow& row : rows) {
-        toolkit::ListRow listRow;
-        listRow.caption = std::move(row.name);
-        listRow.subItems.push_back(std::move(row.sizeText));
-        listRows->push_back(std::move(listRow));
+    // The block is made on the listing thread, so the window thread only appends it.
+    std::size_t textBytes = 0;
+    for (const FileRow& row : rows) {
+        textBytes += row.name.size() + row.sizeText.size();
     }
-    carryOut(listing, [this, listRows] { widgets_.filelist->addRows(std::move(*listRows)); });
+    auto block = std::make_shared<toolkit::RowBlock>();
+    block->reserve(rows.size(), 2, textBytes);
+    for (const FileRow& row : rows) {
+        block->addRow(row.name, {row.sizeText});
+    }
+    rows = {};
+    carryOut(listing, [this, block] { widgets_.filelist->addRows(std::move(*block)); });
 }
 
 }  // namespace vorlent

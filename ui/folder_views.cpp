@@ -7,8 +7,8 @@
 #include "session/selected_folder.h"
 #include "session/size_text_order.h"
 #include "toolkit/folder_tree_view.h"
-#include "toolkit/list_row.h"
 #include "toolkit/report_list_view.h"
+#include "toolkit/row_block.h"
 #include "toolkit/text.h"
 
 namespace vorlent {
@@ -17,9 +17,8 @@ namespace {
 
 // What the ordering reads of a row; a row without a sub-item reads as an empty text, which
 // sorts after every number.
-SizeTextRow sizeTextRowOf(const toolkit::ListRow& row) {
-    return {row.caption,
-            row.subItems.empty() ? std::string_view() : std::string_view(row.subItems.front())};
+SizeTextRow sizeTextRowOf(const toolkit::RowTexts& row) {
+    return {row.caption(), row.subItem(0)};
 }
 
 }  // namespace
@@ -117,8 +116,8 @@ void FolderViews::sortBySizeText(toolkit::ReportListView& list, int column,
     const int direction = SortDirection;
     // The count texts carry the regional thousands separator, which the ordering removes.
     const std::string& thousands = format_.separators().thousands;
-    list.sortRows(
-        [direction, &thousands](const toolkit::ListRow& row1, const toolkit::ListRow& row2) {
+    list.sortRowsByTexts(
+        [direction, &thousands](const toolkit::RowTexts& row1, const toolkit::RowTexts& row2) {
             return CompareSizeText(sizeTextRowOf(row1), sizeTextRowOf(row2), direction, thousands);
         });
 }

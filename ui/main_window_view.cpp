@@ -15,6 +15,7 @@
 #include "toolkit/focus_keeping.h"
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/report_list_view.h"
+#include "toolkit/row_block.h"
 #include "toolkit/text.h"
 
 namespace vorlent {
@@ -128,8 +129,11 @@ void MainWindowView::clearList(ListControl list) {
 }
 
 void MainWindowView::addDuplicateRows(std::vector<DuplicateRow> rows) {
-    auto shared = std::make_shared<std::vector<DuplicateRow>>(std::move(rows));
-    guiThread_.post([this, shared] { widgets_.TabSheet4->addRows(*shared); });
+    // The list's block is made here, on the scan thread, and the names are released here too:
+    // the window thread only moves the block into the list.
+    auto block = std::make_shared<toolkit::RowBlock>(DuplicatesPage::rowBlockOf(rows));
+    rows = {};
+    guiThread_.post([this, block] { widgets_.TabSheet4->addRows(std::move(*block)); });
 }
 
 void MainWindowView::fillTopTen(std::vector<TopTenRow> rows) {

@@ -1,0 +1,73 @@
+#pragma once
+// Many rows of a report-style list in one block: every caption and sub-item text end to end in
+// one buffer, found by offsets. A block is made wherever the rows come from (a scan thread, a
+// listing thread) and moved whole into a list, so the window thread allocates nothing per row.
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/list_row.h"
+
+namespace vorlent::toolkit {
+
+class RowBlock {
+public:
+    // Room for that many more rows of that many columns (caption included) holding that many
+    // text bytes in all, so appending them allocates nothing more.
+    void reserve(std::size_t rows, std::size_t columns, std::size_t textBytes);
+    // Appends a row: its caption, then its sub-items in column order.
+    void addRow(std::string_view caption, std::initializer_list<std::string_view> subItems);
+    // Appends every row of the other block; takes its buffers when this one is empty.
+    void append(RowBlock&& other);
+
+    std::size_t size() const { return rowStarts_.size() - 1; }
+    bool empty() const { return size() == 0; }
+    std::string_view caption(std::size_t row) const { return cell(rowStarts_[row]); }
+    std::size_t subItemCount(std::size_t row) const {
+        return rowStarts_[row + 1] - rowStarts_[row] - 1;
+    }
+    // Empty for a sub-item the row does not have.
+    std::string_view subItem(std::size_t row, std::size_t index) const {
+        return index < subItemCount(row) ? cell(rowStarts_[row] + 1 + index) : std::string_view();
+    }
+
+private:
+    std::string_view cell(std::size_t cell) const {
+        const std::size_t start = cell == 0 ? 0 : cellEnds_[cell - 1];
+        return std::string_view(text_).substr(start, cellEnds_[cell] - start);
+    }
+
+    std::string text_;
+    std::vector<std::size_t> cellEnds_;      // where each cell's text ends in text_
+    std::vector<std::size_t> rowStarts_{0};  // each row's first cell; one past the last row last
+};
+
+// A row's texts as a list reads them for sorting, wherever the row is held: in a block or as a
+// row of its own. Valid until the list changes.
+class RowTexts {
+public:
+    RowTexts(const RowBlock& block, std::size_t row) : block_(&block), row_(row) {}
+    explicit RowTexts(const ListRow& row) : own_(&row) {}
+
+    std::string_view caption() const { return own_ ? own_->caption : block_->caption(row_); }
+    std::size_t subItemCount() const {
+        return own_ ? own_->subItems.size() : block_->subItemCount(row_);
+    }
+    // Empty for a sub-item the row does not have.
+    std::string_view subItem(std::size_t index) const {
+        if (own_ == nullptr)
+            return block_->subItem(row_, index);
+        return index < own_->subItems.size() ? std::string_view(own_->subItems[index])
+                                             : std::string_view();
+    }
+
+private:
+    const RowBlock* block_ = nullptr;
+    std::size_t row_ = 0;
+    const ListRow* own_ = nullptr;
+};
+
+}  // namespace vorlent::toolkit
