@@ -2,19 +2,25 @@
 // another is set: the start dialog's "Begin" opens the real windows and scans the directory as
 // drive x, while probes on the window thread watch from outside. Prints "key: value" lines.
 //
-//   window_bench DIRECTORY
+//   window_bench DIRECTORY [--list FOLDER]
 //
 // A 5 ms timer on the window thread notes each of its turns, so that the longest gap between
 // two turns is the longest time the thread was kept from its events. The walk's own start and
 // end are the scan model's ScanStartTime and ScanFinishTime (a steady clock); the tick of the
 // main window's Timer1, the status bar's texts, the folder tree's reset and the first paint of
 // the tree after it are noted as the window thread sees them.
+//
+// After "Ready" it sorts the Duplicates page by "Count" twice, as two header clicks do, and with
+// --list it then lists FOLDER (a path below DIRECTORY, "/" between names) on the Files page and
+// sorts the listing by "Size".
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -51,6 +57,9 @@ constexpr auto kProbeInterval = 5ms;
 // After "Ready" the tree gets this long to be painted before the run gives up waiting.
 constexpr auto kPaintGrace = 2s;
 constexpr auto kRunTimeout = 30min;
+constexpr int kFilesPage = 1;
+constexpr int kDuplicatesPage = 3;
+constexpr int kSizeColumn = 1;  // "Size" on the Files page, "Count" on the Duplicates page
 
 // The window thread's turns at a timer of its own, as often as it gets them.
 class TurnProbe {
@@ -161,11 +170,60 @@ void printSince(const char* key, Time from, const std::optional<Time>& at) {
     }
 }
 
+// The tree's node for a path below the top folder, nullptr when the tree has none.
+const FolderNode* nodeAt(const FolderNode& top, const std::string& path) {
+    const FolderNode* node = &top;
+    std::size_t start = 0;
+    while (node != nullptr && start < path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string caption = path.substr(start, end - start) + " - ";
+        const FolderNode* found = nullptr;
+        for (const auto& child : node->children) {
+            if (child->text.starts_with(caption))
+                found = child.get();
+        }
+        node = found;
+        start = end + 1;
+    }
+    return node;
+}
+
+// Runs the message loop until the condition holds or the time is up; whether it holds. The
+// turn probe's timer wakes the loop at least every 5 ms.
+bool runUntil(const std::function<bool()>& condition, Steady::duration limit) {
+    const Time until = Steady::now() + limit;
+    while (!condition() && Steady::now() < until)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return condition();
+}
+
+// A header click on the list's size or count column, as the list's header reports it: the sort
+// runs on the window thread before the call returns. Prints the sort's time and the time until
+// the list has been painted after it.
+void measureSort(toolkit::ReportListView& list, const char* key) {
+    bool painted = false;
+    PaintWatch paint(*list.viewport(), [&painted] { painted = true; });
+    runUntil([] { return false; }, 50ms);  // the list shown and settled first
+    paint.expect();
+    const Time clicked = Steady::now();
+    emit list.header()->sectionClicked(kSizeColumn);
+    const Time sorted = Steady::now();
+    runUntil([&painted] { return painted; }, kPaintGrace);
+    std::printf("%s_ms: %.1f\n", key, milliseconds(sorted - clicked));
+    std::string paintedKey = std::string(key) + "_painted_ms";
+    printSince(paintedKey.c_str(), clicked, paint.paintedAt);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: window_bench DIRECTORY\n");
+    std::string listedFolder;
+    if (argc == 4 && std::string_view(argv[2]) == "--list") {
+        listedFolder = argv[3];
+    } else if (argc != 2) {
+        std::fprintf(stderr, "usage: window_bench DIRECTORY [--list FOLDER]\n");
         return 2;
     }
     std::error_code error;
@@ -282,6 +340,49 @@ int main(int argc, char** argv) {
     printMilliseconds("tick_interval_ms_median", median(tickSpans));
     printMilliseconds("tick_interval_ms_min", tickSpans.empty() ? 0 : tickSpans.front());
     printMilliseconds("tick_interval_ms_max", tickSpans.empty() ? 0 : tickSpans.back());
+
+    // The Duplicates page sorted by "Count": largest first, then smallest first.
+    form.Pagelister->setCurrentIndex(kDuplicatesPage);
+    probe.start();
+    const Time sortsStart = Steady::now();
+    measureSort(*form.duplist, "count_sort");
+    measureSort(*form.duplist, "count_sort_again");
+    printMilliseconds(
+        "count_sort_max_gui_stall_ms",
+        milliseconds(longestGap(probe.turns(), sortsStart, Steady::now()) - kProbeInterval));
+
+    if (!listedFolder.empty()) {
+        const FolderNode* folder = nodeAt(*app.model().root, listedFolder);
+        if (folder == nullptr) {
+            std::fprintf(stderr, "window_bench: the tree shows no folder %s\n",
+                         listedFolder.c_str());
+            return 1;
+        }
+        bool listing = false;
+        std::optional<Time> listedAt;
+        QObject::connect(&form, &TVorlentForm::statusChanged, [&](const QString& text) {
+            if (text == QLatin1String("Scanning files...")) {
+                listing = true;
+            } else if (listing && !listedAt && text == QLatin1String("Ready")) {
+                listedAt = Steady::now();
+            }
+        });
+        form.DirTree->selectNode(folder);
+        const Time chosen = Steady::now();
+        form.Pagelister->setCurrentIndex(kFilesPage);
+        if (!runUntil([&listedAt] { return listedAt.has_value(); }, kRunTimeout)) {
+            std::fprintf(stderr, "window_bench: the listing never read \"Ready\"\n");
+            return 1;
+        }
+        std::printf("listed_files: %d\n", form.filelist->rowCount());
+        printSince("listing_ready_ms", chosen, listedAt);
+        printMilliseconds(
+            "listing_max_gui_stall_ms",
+            milliseconds(longestGap(probe.turns(), chosen, *listedAt) - kProbeInterval));
+        measureSort(*form.filelist, "size_sort");
+    }
+    probe.stop();
+
     std::printf("message_boxes: %zu\n", shownBoxes.boxes().size());
     std::printf("load_average: %s %s\n", loadBefore.c_str(), loadAverage().c_str());
     return 0;

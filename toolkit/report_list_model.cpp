@@ -21,7 +21,6 @@ void ReportListModel::addRows(std::vector<ListRow> rows) {
     }
     const int first = count();
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    places_.reserve(places_.size() + rows.size());
     for (ListRow& row : rows) {
         places_.push_back({static_cast<std::uint32_t>(ownRows_.size()), true});
         ownRows_.push_back(std::move(row));
@@ -38,7 +37,6 @@ void ReportListModel::addRows(RowBlock rows) {
     const std::size_t added = rows.size();
     beginInsertRows({}, first, first + static_cast<int>(added) - 1);
     block_.append(std::move(rows));
-    places_.reserve(places_.size() + added);
     for (std::size_t row = firstBlockRow; row < firstBlockRow + added; ++row) {
         places_.push_back({static_cast<std::uint32_t>(row), false});
     }
@@ -93,7 +91,7 @@ ListRow& ReportListModel::row(int row) {
 
 RowTexts ReportListModel::rowTexts(int row) const {
     const Place& place = placeOf(row);
-    return place.own ? RowTexts(ownRows_[place.index]) : RowTexts(block_, place.index);
+    return place.own ? RowTexts(ownRows_[place.index]) : block_.texts(place.index);
 }
 
 RowData* ReportListModel::rowData(int row) const {
@@ -120,13 +118,26 @@ void ReportListModel::sortRowsByTexts(const RowTextComparison& compare) {
     if (places_.size() < 2) {
         return;
     }
-    // Sort positions rather than rows, so that the old-to-new map for the views' persistent
-    // indexes (selection, current row) comes for free.
-    std::vector<int> order(places_.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int first, int second) {
-        return compare(rowTexts(first), rowTexts(second)) < 0;
+    // Sort positions with the texts beside them rather than rows, so that the old-to-new map
+    // for the views' persistent indexes (selection, current row) comes for free and a
+    // comparison finds its texts at once.
+    struct Entry {
+        RowTexts texts;
+        int row;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(places_.size());
+    for (int row = 0; row < count(); ++row) {
+        entries.push_back({rowTexts(row), row});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& first, const Entry& second) {
+        return compare(first.texts, second.texts) < 0;
     });
+    std::vector<int> order;
+    order.reserve(entries.size());
+    for (const Entry& entry : entries) {
+        order.push_back(entry.row);
+    }
     reorder(order);
 }
 

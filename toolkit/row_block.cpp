@@ -29,12 +29,16 @@ void RowBlock::append(RowBlock&& other) {
     const std::size_t textShift = text_.size();
     const std::size_t cellShift = cellEnds_.size();
     text_.append(other.text_);
-    cellEnds_.reserve(cellEnds_.size() + other.cellEnds_.size());
-    for (const std::size_t end : other.cellEnds_)
-        cellEnds_.push_back(end + textShift);
-    rowStarts_.reserve(rowStarts_.size() + other.size());
-    for (std::size_t row = 1; row < other.rowStarts_.size(); ++row)
-        rowStarts_.push_back(other.rowStarts_[row] + cellShift);
+    // Growth by insert stays geometric, so a list filled batch by batch copies each offset
+    // only a few times.
+    const std::size_t firstCell = cellEnds_.size();
+    cellEnds_.insert(cellEnds_.end(), other.cellEnds_.begin(), other.cellEnds_.end());
+    for (std::size_t cell = firstCell; cell < cellEnds_.size(); ++cell)
+        cellEnds_[cell] += textShift;
+    const std::size_t firstRow = rowStarts_.size();
+    rowStarts_.insert(rowStarts_.end(), other.rowStarts_.begin() + 1, other.rowStarts_.end());
+    for (std::size_t row = firstRow; row < rowStarts_.size(); ++row)
+        rowStarts_[row] += cellShift;
     other = RowBlock();
 }
 

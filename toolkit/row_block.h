@@ -13,6 +13,39 @@
 
 namespace vorlent::toolkit {
 
+// A row's texts as a list reads them for sorting, wherever the row is held: in a block or as a
+// row of its own. It points straight at the texts, so that a sort reads no more than it must.
+// Valid until the list changes.
+class RowTexts {
+public:
+    // Cells that lie end to end in text from start: the first of the cell ends closes the
+    // caption, each further one a sub-item.
+    RowTexts(const char* text, std::size_t start, const std::size_t* cellEnds, std::size_t cells)
+        : text_(text), start_(start), cellEnds_(cellEnds), cells_(cells) {}
+    explicit RowTexts(const ListRow& row) : own_(&row) {}
+
+    std::string_view caption() const { return own_ ? own_->caption : cell(0); }
+    std::size_t subItemCount() const { return own_ ? own_->subItems.size() : cells_ - 1; }
+    // Empty for a sub-item the row does not have.
+    std::string_view subItem(std::size_t index) const {
+        if (index >= subItemCount())
+            return {};
+        return own_ ? std::string_view(own_->subItems[index]) : cell(index + 1);
+    }
+
+private:
+    std::string_view cell(std::size_t cell) const {
+        const std::size_t from = cell == 0 ? start_ : cellEnds_[cell - 1];
+        return {text_ + from, cellEnds_[cell] - from};
+    }
+
+    const char* text_ = nullptr;
+    std::size_t start_ = 0;
+    const std::size_t* cellEnds_ = nullptr;
+    std::size_t cells_ = 0;
+    const ListRow* own_ = nullptr;
+};
+
 class RowBlock {
 public:
     // Room for that many more rows of that many columns (caption included) holding that many
@@ -24,6 +57,11 @@ public:
     void append(RowBlock&& other);
 
     std::size_t size() const { return rowStarts_.size() - 1; }
+    RowTexts texts(std::size_t row) const {
+        const std::size_t first = rowStarts_[row];
+        return RowTexts(text_.data(), first == 0 ? 0 : cellEnds_[first - 1], &cellEnds_[first],
+                        rowStarts_[row + 1] - first);
+    }
     bool empty() const { return size() == 0; }
     std::string_view caption(std::size_t row) const { return cell(rowStarts_[row]); }
     std::size_t subItemCount(std::size_t row) const {
@@ -43,31 +81,6 @@ private:
     std::string text_;
     std::vector<std::size_t> cellEnds_;      // where each cell's text ends in text_
     std::vector<std::size_t> rowStarts_{0};  // each row's first cell; one past the last row last
-};
-
-// A row's texts as a list reads them for sorting, wherever the row is held: in a block or as a
-// row of its own. Valid until the list changes.
-class RowTexts {
-public:
-    RowTexts(const RowBlock& block, std::size_t row) : block_(&block), row_(row) {}
-    explicit RowTexts(const ListRow& row) : own_(&row) {}
-
-    std::string_view caption() const { return own_ ? own_->caption : block_->caption(row_); }
-    std::size_t subItemCount() const {
-        return own_ ? own_->subItems.size() : block_->subItemCount(row_);
-    }
-    // Empty for a sub-item the row does not have.
-    std::string_view subItem(std::size_t index) const {
-        if (own_ == nullptr)
-            return block_->subItem(row_, index);
-        return index < own_->subItems.size() ? std::string_view(own_->subItems[index])
-                                             : std::string_view();
-    }
-
-private:
-    const RowBlock* block_ = nullptr;
-    std::size_t row_ = 0;
-    const ListRow* own_ = nullptr;
 };
 
 }  // namespace vorlent::toolkit
