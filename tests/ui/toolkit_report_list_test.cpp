@@ -10,9 +10,12 @@
 #include <QTest>
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "toolkit/report_list_view.h"
+#include "toolkit/row_block.h"
 #include "toolkit/text.h"
 
 namespace vorlent::toolkit {
@@ -330,6 +333,151 @@ TEST_F(ReportListTest, SelectionShownUnfocusedOnlyWhenAsked) {
               list.palette().color(QPalette::Inactive, QPalette::Base));
     list.setSelectionShownUnfocused(true);
     EXPECT_EQ(list.palette().color(QPalette::Inactive, QPalette::Highlight), activeHighlight);
+}
+
+// The rows of a block, as the long lists get them.
+using BlockRows = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+RowBlock blockOf(const BlockRows& rows) {
+    RowBlock block;
+    for (const auto& [caption, subItems] : rows) {
+        switch (subItems.size()) {
+            case 0:
+                block.addRow(caption, {});
+                break;
+            case 1:
+                block.addRow(caption, {subItems[0]});
+                break;
+            default:
+                block.addRow(caption, {subItems[0], subItems[1]});
+                break;
+        }
+    }
+    return block;
+}
+
+int sizeOfTexts(const RowTexts& row) {
+    return std::stoi(std::string(row.subItem(0)));
+}
+
+TEST_F(ReportListTest, RowsOfABlockShowAndReadAsTheSameRowsAddedOneByOne) {
+    const BlockRows rows = {{"plain.txt", {"1,024"}},
+                            {std::string("r\xc3\xa9sum\xc3\xa9\xfe.txt"), {"3", "extra"}},
+                            {"no sub-items", {}},
+                            {"", {""}},
+                            {"last", {"7"}}};
+    ReportListView oneByOne;
+    oneByOne.setColumns(list.columns());
+    for (const auto& [caption, subItems] : rows) {
+        oneByOne.addRow({caption, subItems, nullptr});
+    }
+    // The block comes in two parts, as a listing's batches do.
+    list.addRows(blockOf(BlockRows(rows.begin(), rows.begin() + 2)));
+    list.addRows(blockOf(BlockRows(rows.begin() + 2, rows.end())));
+
+    ASSERT_EQ(list.rowCount(), static_cast<int>(rows.size()));
+    for (int row = 0; row < list.rowCount(); ++row) {
+        const auto& [caption, subItems] = rows[static_cast<std::size_t>(row)];
+        for (int column = 0; column < 3; ++column) {
+            EXPECT_EQ(shown(row, column),
+                      oneByOne.model()->data(oneByOne.model()->index(row, column)).toString())
+                << row << "," << column;
+        }
+        const RowTexts texts = list.rowTexts(row);
+        EXPECT_EQ(texts.caption(), caption);
+        ASSERT_EQ(texts.subItemCount(), subItems.size());
+        for (std::size_t index = 0; index < subItems.size(); ++index) {
+            EXPECT_EQ(texts.subItem(index), subItems[index]);
+        }
+        EXPECT_EQ(texts.subItem(subItems.size()), std::string_view());
+        EXPECT_EQ(list.rowData(row), nullptr);
+        EXPECT_EQ(list.row(row).caption, caption);
+        EXPECT_EQ(list.row(row).subItems, subItems);
+    }
+
+    // A row of the block takes data and new texts like any other row.
+    EXPECT_EQ(list.takeRowData(4), nullptr);
+    int released = 0;
+    list.listModel().row(4).data = std::make_unique<TrackedData>(released);
+    list.setRowTexts(4, "renamed", {"8"});
+    EXPECT_EQ(shown(4, 0), QStringLiteral("renamed"));
+    EXPECT_EQ(list.rowTexts(4).subItem(0), "8");
+    list.removeRow(4);
+    EXPECT_EQ(released, 1);
+}
+
+TEST_F(ReportListTest, SortAndRemovalOnAHundredThousandBlockRowsKeepRowsSelectionAndFocus) {
+    QAbstractItemModelTester tester(list.model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    constexpr int kRows = 100'000;
+    for (const auto& [first, end] : {std::pair{0, 60'000}, std::pair{60'000, kRows}}) {
+        RowBlock block;
+        for (int i = first; i < end; ++i) {
+            block.addRow("file" + std::to_string(i), {std::to_string(i % 977)});
+        }
+        list.addRows(std::move(block));
+    }
+    ASSERT_EQ(list.rowCount(), kRows);
+    list.setMultiSelection(true);
+    list.setRowSelected(10, true);
+    list.setRowSelected(kRows - 1, true);
+    list.setFocusedRow(50'000);
+    const auto selectedCaptions = [&] {
+        std::vector<std::string> selected;
+        for (const int row : list.selectedRows()) {
+            selected.emplace_back(list.rowTexts(row).caption());
+        }
+        std::sort(selected.begin(), selected.end());
+        return selected;
+    };
+    const auto focusedCaption = [&] { return list.rowTexts(list.focusedRow()).caption(); };
+
+    list.sortRowsByTexts([](const RowTexts& first, const RowTexts& second) {
+        return sizeOfTexts(second) - sizeOfTexts(first);
+    });
+    ASSERT_EQ(list.rowCount(), kRows);
+    for (int row = 1; row < kRows; ++row) {
+        ASSERT_GE(sizeOfTexts(list.rowTexts(row - 1)), sizeOfTexts(list.rowTexts(row))) << row;
+    }
+    EXPECT_EQ(list.rowTexts(0).caption(), "file976");  // stable: the first of the size-976 rows
+    EXPECT_EQ(list.rowTexts(1).caption(), "file1953");
+    EXPECT_EQ(selectedCaptions(), (std::vector<std::string>{"file10", "file99999"}));
+    EXPECT_EQ(focusedCaption(), "file50000");
+    EXPECT_EQ(shown(0, 1), QStringLiteral("976"));
+
+    // A removal before the selected and focused rows moves them up by one; the removal of a
+    // selected row leaves the other selected.
+    std::vector<int> removed;
+    QObject::connect(&list, &ReportListView::rowRemoved, [&](int row) { removed.push_back(row); });
+    list.removeRow(0);
+    const int file10 = [&] {
+        for (int row = 0; row < list.rowCount(); ++row) {
+            if (list.rowTexts(row).caption() == "file10")
+                return row;
+        }
+        return -1;
+    }();
+    ASSERT_GE(file10, 0);
+    list.removeRow(file10);
+    EXPECT_EQ(removed, (std::vector<int>{0, file10}));
+    ASSERT_EQ(list.rowCount(), kRows - 2);
+    EXPECT_EQ(list.rowTexts(0).caption(), "file1953");
+    EXPECT_EQ(selectedCaptions(), (std::vector<std::string>{"file99999"}));
+    EXPECT_EQ(focusedCaption(), "file50000");
+
+    // A sort by ListRow makes rows of their own of the block's and keeps them in place too.
+    list.sortRows([](const ListRow& first, const ListRow& second) {
+        return first.caption.compare(second.caption);
+    });
+    ASSERT_EQ(list.rowCount(), kRows - 2);
+    for (int row = 1; row < list.rowCount(); ++row) {
+        ASSERT_LT(list.rowTexts(row - 1).caption(), list.rowTexts(row).caption()) << row;
+    }
+    EXPECT_EQ(list.row(0).caption, "file0");
+    EXPECT_EQ(list.row(2).caption, "file100");  // file10 is gone
+    EXPECT_EQ(selectedCaptions(), (std::vector<std::string>{"file99999"}));
+    EXPECT_EQ(focusedCaption(), "file50000");
+    list.viewport()->grab();
 }
 
 }  // namespace
