@@ -9,13 +9,13 @@ void RowBlock::reserve(std::size_t rows, std::size_t columns, std::size_t textBy
 }
 
 void RowBlock::addRow(std::string_view caption, std::initializer_list<std::string_view> subItems) {
+    rowStarts_.push_back(cellEnds_.size());
     text_.append(caption);
     cellEnds_.push_back(text_.size());
     for (const std::string_view subItem : subItems) {
         text_.append(subItem);
         cellEnds_.push_back(text_.size());
     }
-    rowStarts_.push_back(cellEnds_.size());
 }
 
 void RowBlock::append(RowBlock&& other) {
@@ -36,7 +36,7 @@ void RowBlock::append(RowBlock&& other) {
     for (std::size_t cell = firstCell; cell < cellEnds_.size(); ++cell)
         cellEnds_[cell] += textShift;
     const std::size_t firstRow = rowStarts_.size();
-    rowStarts_.insert(rowStarts_.end(), other.rowStarts_.begin() + 1, other.rowStarts_.end());
+    rowStarts_.insert(rowStarts_.end(), other.rowStarts_.begin(), other.rowStarts_.end());
     for (std::size_t row = firstRow; row < rowStarts_.size(); ++row)
         rowStarts_[row] += cellShift;
     other = RowBlock();

@@ -56,31 +56,34 @@ public:
     // Appends every row of the other block; takes its buffers when this one is empty.
     void append(RowBlock&& other);
 
-    std::size_t size() const { return rowStarts_.size() - 1; }
+    std::size_t size() const { return rowStarts_.size(); }
+    bool empty() const { return rowStarts_.empty(); }
     RowTexts texts(std::size_t row) const {
         const std::size_t first = rowStarts_[row];
         return RowTexts(text_.data(), first == 0 ? 0 : cellEnds_[first - 1], &cellEnds_[first],
-                        rowStarts_[row + 1] - first);
+                        rowEnd(row) - first);
     }
-    bool empty() const { return size() == 0; }
     std::string_view caption(std::size_t row) const { return cell(rowStarts_[row]); }
-    std::size_t subItemCount(std::size_t row) const {
-        return rowStarts_[row + 1] - rowStarts_[row] - 1;
-    }
+    std::size_t subItemCount(std::size_t row) const { return rowEnd(row) - rowStarts_[row] - 1; }
     // Empty for a sub-item the row does not have.
     std::string_view subItem(std::size_t row, std::size_t index) const {
         return index < subItemCount(row) ? cell(rowStarts_[row] + 1 + index) : std::string_view();
     }
 
 private:
+    // One past the row's last cell.
+    std::size_t rowEnd(std::size_t row) const {
+        return row + 1 < rowStarts_.size() ? rowStarts_[row + 1] : cellEnds_.size();
+    }
     std::string_view cell(std::size_t cell) const {
         const std::size_t start = cell == 0 ? 0 : cellEnds_[cell - 1];
         return std::string_view(text_).substr(start, cellEnds_[cell] - start);
     }
 
+    // A block moved from is empty: every member is then an empty buffer.
     std::string text_;
-    std::vector<std::size_t> cellEnds_;      // where each cell's text ends in text_
-    std::vector<std::size_t> rowStarts_{0};  // each row's first cell; one past the last row last
+    std::vector<std::size_t> cellEnds_;   // where each cell's text ends in text_
+    std::vector<std::size_t> rowStarts_;  // each row's first cell
 };
 
 }  // namespace vorlent::toolkit
