@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+#include <utility>
 
 #include "engine/duplicate_bucket.h"
 #include "engine/text.h"
+#include "engine/walk/thread_starter.h"
 
 namespace vorlent {
 
@@ -58,6 +61,56 @@ void foldInto(std::string_view name, char* folded) {
         store64(folded + length - 8, lowerWord(load64(name.data() + length - 8)));
 }
 
+// A name borne by two files or more, as the bucket holds it.
+struct FoundRow {
+    std::string_view name;
+    std::int64_t count;
+    bool operator<(const FoundRow& other) const { return name < other.name; }
+};
+
+// Below this many rows one thread sorts them: starting threads would cost more than it saves.
+constexpr std::size_t kRowsPerSortThread = 16384;
+constexpr unsigned kMostSortThreads = 8;
+
+// Sorts the rows in byte order of name: a drive that repeats a hundred thousand names gets its
+// rows in a few milliseconds, on the threads that can be had (the calling thread sorts the
+// parts whose thread could not be started), by sorting parts side by side and merging them.
+void sortRows(std::vector<FoundRow>& rows) {
+    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
+    const std::size_t parts =
+        std::min<std::size_t>({rows.size() / kRowsPerSortThread + 1, cores, kMostSortThreads});
+    if (parts <= 1) {
+        std::sort(rows.begin(), rows.end());
+        return;
+    }
+    std::vector<std::size_t> bounds(parts + 1);
+    for (std::size_t part = 0; part <= parts; ++part)
+        bounds[part] = rows.size() * part / parts;
+    const auto sortPart = [&rows, &bounds](std::size_t part) {
+        std::sort(rows.begin() + static_cast<std::ptrdiff_t>(bounds[part]),
+                  rows.begin() + static_cast<std::ptrdiff_t>(bounds[part + 1]));
+    };
+    {
+        std::vector<StartedThread> threads;
+        for (std::size_t part = 1; part < parts; ++part) {
+            StartedThread thread = systemThreads().start([&sortPart, part] { sortPart(part); });
+            if (!thread)
+                sortPart(part);
+            threads.push_back(std::move(thread));
+        }
+        sortPart(0);
+    }  // the threads are joined here
+    // Neighbouring parts merged pairwise until one is left.
+    for (std::size_t width = 1; width < parts; width *= 2) {
+        for (std::size_t first = 0; first + width < parts; first += 2 * width) {
+            const std::size_t last = std::min(first + 2 * width, parts);
+            std::inplace_merge(rows.begin() + static_cast<std::ptrdiff_t>(bounds[first]),
+                               rows.begin() + static_cast<std::ptrdiff_t>(bounds[first + width]),
+                               rows.begin() + static_cast<std::ptrdiff_t>(bounds[last]));
+        }
+    }
+}
+
 }  // namespace
 
 DuplicateIndex::DuplicateIndex() = default;
@@ -94,17 +147,21 @@ void DuplicateIndex::merge(const DuplicateIndex& other) {
 }
 
 std::vector<DuplicateRow> DuplicateIndex::rows() const {
-    std::vector<DuplicateRow> rows;
+    // Sorted as views into the buckets, so that each name is copied once, in its place.
+    std::vector<FoundRow> found;
     for (const auto& bucket : buckets_) {
         if (!bucket)
             continue;
-        bucket->forEach([&rows](std::string_view name, std::int64_t count) {
+        bucket->forEach([&found](std::string_view name, std::int64_t count) {
             if (count >= 2)
-                rows.push_back({std::string(name), count});
+                found.push_back({name, count});
         });
     }
-    std::sort(rows.begin(), rows.end(),
-              [](const DuplicateRow& a, const DuplicateRow& b) { return a.name < b.name; });
+    sortRows(found);
+    std::vector<DuplicateRow> rows;
+    rows.reserve(found.size());
+    for (const FoundRow& row : found)
+        rows.push_back({std::string(row.name), row.count});
     return rows;
 }
 

@@ -140,6 +140,27 @@ TEST(DuplicateIndex, AgreesWithAPlainMapOnManyRandomNames) {
     EXPECT_EQ(index.distinctNames(), reference.size());
 }
 
+TEST(DuplicateIndex, ManyRowsComeInByteOrderAsOneSortWouldGiveThem) {
+    // Enough rows that they are sorted in parts side by side and merged.
+    std::mt19937 random(20261225);
+    std::uniform_int_distribution<int> lengthOf(1, 24);
+    std::uniform_int_distribution<int> byteOf(1, 255);
+    DuplicateIndex index;
+    std::map<std::string, std::int64_t> reference;
+    for (int i = 0; i < 150000; ++i) {
+        std::string name(static_cast<std::size_t>(lengthOf(random)), '\0');
+        for (char& c : name)
+            c = static_cast<char>(byteOf(random));
+        const int copies = 2 + static_cast<int>(random() % 2);
+        for (int copy = 0; copy < copies; ++copy)
+            index.add(name);
+        reference[toLowerAscii(name)] += copies;
+    }
+    Rows expected(reference.begin(), reference.end());
+    ASSERT_GT(expected.size(), 140000u);
+    EXPECT_EQ(rowsOf(index), expected);
+}
+
 TEST(DuplicateIndex, ReleaseEmptiesEveryBucketAndTheIndexCanBeFilledAgain) {
     DuplicateIndex index = indexOf({"a", "a", "_b", "_b", "z"});
     EXPECT_FALSE(index.empty());
