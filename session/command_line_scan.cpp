@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/walk/thread_starter.h"
+
 namespace vorlent {
 
 namespace {
@@ -39,18 +41,21 @@ public:
 };
 
 // The running counts on one terminal line, at the pace of the window's progress tick, until
-// stopped; then the line is wiped.
+// stopped; then the line is wiped. Without a thread of its own it shows nothing at all.
 class ProgressLine {
 public:
-    ProgressLine(const ScanModel& model, const ValueFormat& format, std::FILE* out)
-        : model_(model), format_(format), out_(out), thread_([this] { run(); }) {}
+    ProgressLine(const ScanModel& model, const ValueFormat& format, std::FILE* out,
+                 ThreadStarter& threads)
+        : model_(model), format_(format), out_(out), thread_(threads.start([this] { run(); })) {}
     ~ProgressLine() {
+        if (!thread_)
+            return;
         {
             std::lock_guard lock(mutex_);
             stopped_ = true;
         }
         woken_.notify_one();
-        thread_.join();
+        thread_.thread.join();
         std::fputs("\r\x1b[K", out_);
         std::fflush(out_);
     }
@@ -75,7 +80,7 @@ private:
     std::mutex mutex_;
     std::condition_variable woken_;
     bool stopped_ = false;
-    std::thread thread_;  // last: it starts once everything it reads is there
+    StartedThread thread_;  // last: it starts once everything it reads is there
 };
 
 }  // namespace
@@ -88,7 +93,9 @@ CommandLineScanResult scanWithoutWindows(CommandLineScanParts parts, char letter
                     parts.options);
         std::unique_ptr<ProgressLine> line;
         if (progress)
-            line = std::make_unique<ProgressLine>(parts.model, parts.format, progress);
+            line = std::make_unique<ProgressLine>(
+                parts.model, parts.format, progress,
+                parts.options.threads != nullptr ? *parts.options.threads : systemThreads());
         run.PrepareScan(letter);
         run.waitForThreads();
     }

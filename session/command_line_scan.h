@@ -24,6 +24,7 @@ struct CommandLineScanParts {
     const DriveTable& drives;
     const ValueFormat& format;
     const Clock& clock;
+    // Its starter also starts the progress line's thread.
     ScanRunOptions options;
 };
 

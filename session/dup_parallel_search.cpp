@@ -32,10 +32,11 @@ struct Folder {
 class ParallelSearch {
 public:
     ParallelSearch(const DupSearchParts& parts, const DupSearchRequest& request,
-                   const std::function<bool()>& cut, unsigned threads)
+                   const std::function<bool()>& cut, unsigned threads, ThreadStarter& starter)
         : parts_(parts),
           request_(request),
           cut_(cut),
+          starter_(starter),
           maker_(request.rootText, request.volumeRoot, parts.format, parts.separators),
           folders_(threads) {}
 
@@ -43,12 +44,18 @@ public:
         Folder& root = folders_.front().emplace_back();
         pending_.push_back(&root);
         unfinished_ = 1;
-        std::vector<std::thread> helpers;
-        for (std::size_t thread = 1; thread < folders_.size(); ++thread)
-            helpers.emplace_back([this, thread] { work(folders_[thread]); });
-        work(folders_.front());
-        for (std::thread& helper : helpers)
-            helper.join();
+        {
+            // The folders wait where any thread takes them, so the threads started so far
+            // search them all once one cannot be started.
+            std::vector<std::jthread> helpers;
+            for (std::size_t thread = 1; thread < folders_.size(); ++thread) {
+                StartedThread helper = starter_.start([this, thread] { work(folders_[thread]); });
+                if (!helper)
+                    break;
+                helpers.push_back(std::move(helper.thread));
+            }
+            work(folders_.front());
+        }
 
         if (outOfDescriptors_)
             return std::nullopt;
@@ -221,6 +228,7 @@ private:
     const DupSearchParts& parts_;
     const DupSearchRequest& request_;
     const std::function<bool()>& cut_;
+    ThreadStarter& starter_;
     DupRowMaker maker_;
     // The folders each thread made, one deque per thread, so that none ever moves.
     std::vector<std::deque<Folder>> folders_;
@@ -243,8 +251,9 @@ private:
 std::optional<DupSearchResult> SearchWholeDriveInParallel(const DupSearchParts& parts,
                                                           const DupSearchRequest& request,
                                                           const std::function<bool()>& cut,
-                                                          unsigned threads) {
-    return ParallelSearch(parts, request, cut, threads).run();
+                                                          unsigned threads,
+                                                          ThreadStarter& starter) {
+    return ParallelSearch(parts, request, cut, threads, starter).run();
 }
 
 }  // namespace vorlent

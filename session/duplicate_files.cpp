@@ -19,8 +19,8 @@ std::string RetrievingText(const std::string& searchName) {
     return "Retrieving information for all [" + searchName + "] files";
 }
 
-DuplicateFiles::DuplicateFiles(DuplicateFilesParts parts, DupFileView& view)
-    : parts_(std::move(parts)), view_(view) {}
+DuplicateFiles::DuplicateFiles(DuplicateFilesParts parts, DupFileView& view, ThreadStarter& threads)
+    : parts_(std::move(parts)), view_(view), threads_(threads) {}
 
 DuplicateFiles::~DuplicateFiles() {
     // Nobody is left to show the rest of the retrieval.
@@ -111,9 +111,15 @@ void DuplicateFiles::startRetrieval(RetrievalNumber number) {
     if (!AnyExtension_)
         retrieval.request.stopCount = ExpectedCount_;
     searching_.store(number);
-    thread_ = std::thread([this, retrieval = std::move(retrieval)]() mutable {
+    StartedThread started = threads_.start([this, retrieval = std::move(retrieval)]() mutable {
         DupRetrieveThread(std::move(retrieval));
     });
+    if (started) {
+        thread_ = std::move(started.thread);
+        return;
+    }
+    showRows(number, {});
+    view_.showMessage(started.error.message() + ".");
 }
 
 void DuplicateFiles::DupRetrieveThread(Retrieval retrieval) {
@@ -131,6 +137,10 @@ void DuplicateFiles::DupRetrieveThread(Retrieval retrieval) {
         rows = std::move(result.rows);
         SortDuplicateRows(rows);
     }
+    showRows(number, std::move(rows));
+}
+
+void DuplicateFiles::showRows(RetrievalNumber number, std::vector<DupRow> rows) {
     // The list holds none of the rows until they all go in at once.
     RetrievalNumber searching = number;
     searching_.compare_exchange_strong(searching, 0);

@@ -18,6 +18,9 @@
 // test (after the entry in hand), waits for its thread and then starts the new one; nothing of
 // the ended one reaches the dialog afterwards. While a retrieval searches, a click on the list
 // does not enable Delete and DeleteClick does nothing; the list it fills is empty meanwhile.
+//
+// A retrieval whose thread cannot be started ends at once as one that found nothing, with a
+// message that gives the system's reason; a toggle or another ShowDuplicates tries anew.
 
 #include <atomic>
 #include <cstdint>
@@ -29,6 +32,7 @@
 #include "engine/fs/drive_table.h"
 #include "engine/fs/duplicate_file_system.h"
 #include "engine/value_format.h"
+#include "engine/walk/thread_starter.h"
 #include "session/dup_date_time.h"
 #include "session/dup_file_view.h"
 #include "session/dup_search.h"
@@ -53,8 +57,9 @@ struct DuplicateFilesParts {
 
 class DuplicateFiles {
 public:
-    // Every reference must outlive this object.
-    DuplicateFiles(DuplicateFilesParts parts, DupFileView& view);
+    // Every reference must outlive this object; the retrieval threads are started by threads.
+    DuplicateFiles(DuplicateFilesParts parts, DupFileView& view,
+                   ThreadStarter& threads = systemThreads());
     // Ends a retrieval under way and waits for its thread.
     ~DuplicateFiles();
 
@@ -104,12 +109,15 @@ private:
     // The retrieval's first steps, on the window thread, and its thread.
     void startRetrieval(RetrievalNumber number);
     void DupRetrieveThread(Retrieval retrieval);
+    // The retrieval's last steps: its rows in the list, "Ready", CheckBox1 enabled.
+    void showRows(RetrievalNumber number, std::vector<DupRow> rows);
     // Makes one call to the view while the retrieval is current; false when it is not.
     template <typename Call>
     bool tellView(RetrievalNumber retrieval, Call&& call);
 
     DuplicateFilesParts parts_;
     DupFileView& view_;
+    ThreadStarter& threads_;
     std::function<bool(char)> rescan_;
 
     std::string SearchRoot_;
@@ -124,7 +132,7 @@ private:
     // Held while the retrieval thread calls the view and while the window thread moves on to
     // a new retrieval, so that no call of an ended retrieval starts after that.
     std::mutex viewMutex_;
-    std::thread thread_;
+    std::jthread thread_;
 };
 
 }  // namespace vorlent

@@ -13,8 +13,8 @@ constexpr const char* kReadyText = "Ready";
 }  // namespace
 
 FolderFileListing::FolderFileListing(ScanModel& model, FileSystem& fileSystem, FileListView& view,
-                                     const ValueFormat& format)
-    : model_(model), fileSystem_(fileSystem), view_(view), format_(format) {}
+                                     const ValueFormat& format, ThreadStarter& threads)
+    : model_(model), fileSystem_(fileSystem), view_(view), format_(format), threads_(threads) {}
 
 FolderFileListing::~FolderFileListing() {
     // Nobody is left to show the rest of the listing.
@@ -61,9 +61,20 @@ void FolderFileListing::listSelectedFolder(const FolderNode* selected, const Sca
     // entry in hand.
     waitForListing();
     model_.flags.FileListRunning = true;
-    thread_ = std::thread([this, listing, way = std::move(way)]() mutable {
+    StartedThread started = threads_.start([this, listing, way = std::move(way)]() mutable {
         FileListThread(listing, std::move(way));
     });
+    if (started) {
+        thread_ = std::move(started.thread);
+        return;
+    }
+    // Nothing is listed: the list stays empty and ends as a listing of nothing does.
+    model_.ListedNode = nullptr;
+    fileListPath_.clear();
+    view_.setPagelisterEnabled(listing, true);
+    view_.setStatus(listing, kReadyText);
+    model_.flags.FileListRunning = false;
+    view_.showErrorBox(started.error.message());
 }
 
 void FolderFileListing::FileListThread(ListingNumber listing, FolderWay way) {

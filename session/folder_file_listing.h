@@ -28,6 +28,7 @@
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
 #include "engine/walk/scan_drive.h"
+#include "engine/walk/thread_starter.h"
 
 namespace vorlent {
 
@@ -62,6 +63,9 @@ public:
     virtual void clearFileList() = 0;
     // Appends the rows after the list's rows, in one insertion, in the order given.
     virtual void addFileRows(ListingNumber listing, std::vector<FileRow> rows) = 0;
+    // The application's error box with that message (the box adds the "."): the listing's
+    // thread could not be started. Window thread only. A view that shows no boxes ignores it.
+    virtual void showErrorBox(const std::string& message) { static_cast<void>(message); }
 };
 
 class FolderFileListing {
@@ -70,9 +74,9 @@ public:
     // of a hundred thousand files fills the list in a few dozen insertions.
     static constexpr std::size_t kRowsPerBatch = 2000;
 
-    // Every reference must outlive this object.
+    // Every reference must outlive this object; the listing threads are started by threads.
     FolderFileListing(ScanModel& model, FileSystem& fileSystem, FileListView& view,
-                      const ValueFormat& format);
+                      const ValueFormat& format, ThreadStarter& threads = systemThreads());
     // Cuts a listing under way short and waits for its thread to end.
     ~FolderFileListing();
 
@@ -89,6 +93,9 @@ public:
     // adds a row for every entry that is not a folder (hidden and system files included), closes
     // the folder, enables Pagelister, shows "Ready" and clears FileListRunning as its very last
     // step. A folder that cannot be opened any more gives an empty list and ends the same way.
+    // When the thread cannot be started, the empty list ends the same way on the window thread,
+    // with no folder listed (so that choosing the page again tries anew) and the application's
+    // error box with the system's reason.
     // FileListRunning is set before the thread is started, so a shutdown tick never misses a
     // listing about to begin. A listing that a rescan cut short and that is still ending is
     // waited for first; it stops after the entry in hand.
@@ -132,13 +139,14 @@ private:
     FileSystem& fileSystem_;
     FileListView& view_;
     const ValueFormat& format_;
+    ThreadStarter& threads_;
 
     std::string fileListPath_;
     std::atomic<ListingNumber> current_{0};
     // Held while the listing thread calls the view and while cutShort changes the current
     // number, so that no call of a cut listing starts after cutShort has returned.
     std::mutex viewMutex_;
-    std::thread thread_;
+    std::jthread thread_;
 };
 
 }  // namespace vorlent

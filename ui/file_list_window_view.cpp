@@ -53,4 +53,12 @@ void FileListWindowView::addFileRows(ListingNumber listing, std::vector<FileRow>
     carryOut(listing, [this, block] { widgets_.filelist->addRows(std::move(*block)); });
 }
 
+void FileListWindowView::showErrorBox(const std::string& message) {
+    // Queued behind the changes handed over before it, in the order they were made.
+    guiThread_.post([this, message] {
+        if (messageBoxes_ != nullptr)
+            messageBoxes_->showErrorBox(toolkit::displayText(message));
+    });
+}
+
 }  // namespace vorlent

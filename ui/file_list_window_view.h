@@ -10,6 +10,7 @@
 
 #include "session/folder_file_listing.h"
 #include "toolkit/gui_thread.h"
+#include "toolkit/message_boxes.h"
 #include "ui/main_window_widgets.h"
 
 namespace vorlent {
@@ -34,6 +35,14 @@ private:
     FileListWidgets widgets_;
     const FolderFileListing* listing_ = nullptr;
     toolkit::GuiThread guiThread_;
+
+public:
+    // The boxes the error box is shown through; set before a listing starts.
+    void setMessageBoxes(toolkit::MessageBoxes& messageBoxes) { messageBoxes_ = &messageBoxes; }
+    void showErrorBox(const std::string& message) override;
+
+private:
+    toolkit::MessageBoxes* messageBoxes_ = nullptr;
 };
 
 }  // namespace vorlent

@@ -30,6 +30,7 @@ FolderViews::FolderViews(FolderWidgets widgets, const WindowServices& services, 
       view_(widgets_.files),
       listing_(services.model, services.fileSystem, view_, services.format) {
     view_.setListing(listing_);
+    view_.setMessageBoxes(services.messageBoxes);
     run.setCutShortListing([this] { listing_.cutShort(); });
 
     toolkit::FolderTreeView* tree = widgets_.DirTree;

@@ -9,6 +9,7 @@
 #include "engine/fs/linux_duplicate_file_system.h"
 #include "engine/fs/linux_file_system.h"
 #include "engine/fs/listing_duplicate_file_system.h"
+#include "engine/walk/thread_starter.h"
 #include "report/saveform.h"
 #include "toolkit/drive_box.h"
 #include "ui/classic_style.h"
@@ -129,15 +130,26 @@ void WiredMainWindow::endScanThreads() {
     // The run's threads are waited for on a thread of their own, while this thread carries
     // out what they hand over: one of them may be waiting for that (the tree's beginUpdate).
     std::atomic<bool> ended{false};
-    std::thread waiter([this, &ended] {
+    StartedThread waiter = systemThreads().start([this, &ended] {
         run_.waitForThreads();
         ended = true;
     });
+    if (!waiter) {
+        // Without a waiter, this thread carries out the hand-overs until the scan thread and
+        // the clearing thread have taken their last steps, after which neither waits for it.
+        const ScanFlags& flags = model_.flags;
+        while (flags.ScanRunning || (flags.ClearRunning && !flags.ClearDone)) {
+            scanView_.runWaitingChanges();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        run_.waitForThreads();
+        return;
+    }
     while (!ended) {
         scanView_.runWaitingChanges();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    waiter.join();
+    waiter.thread.join();
 }
 
 }  // namespace vorlent
