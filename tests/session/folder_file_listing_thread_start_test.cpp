@@ -1,12 +1,14 @@
 // A listing of the selected folder's files whose thread cannot be started: it ends at once as
 // a listing of nothing does (the list empty, the page control enabled, "Ready"), with the
 // application's error box, and no folder counts as listed, so choosing the page again lists.
+// With a starter that refuses, and for a user at the system's limit.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
 #include "session/folder_file_listing.h"
+#include "tests/engine/thread_limit.h"
 #include "tests/session/refusing_starter.h"
 #include "tests/support/memory_file_system.h"
 
@@ -64,8 +67,9 @@ private:
     std::vector<std::string> rows_;
 };
 
-struct FolderFileListingThreadStartTest : ::testing::Test {
-    FolderFileListingThreadStartTest() {
+// The drive c with a file in its root and two in C:\DOS, scanned into a tree.
+struct ListingParts {
+    ListingParts() {
         memory.addFile("/c/IO.SYS", 40);
         memory.addFile("/c/DOS/EDIT.COM", 7);
         memory.addFile("/c/DOS/MEM.EXE", 8);
@@ -78,20 +82,23 @@ struct FolderFileListingThreadStartTest : ::testing::Test {
         dosNode = &model.root->addChild(std::move(dos));
     }
 
-    void list(const FolderNode* folder) {
-        listing.listSelectedFolder(folder, drive);
-        listing.waitForListing();
-    }
-
     MemoryFileSystem memory;
     DriveTable drives;
     ScanDrive drive;
     ScanModel model;
     ValueFormat format;
     NotingFileListView view;
+    const FolderNode* dosNode = nullptr;
+};
+
+struct FolderFileListingThreadStartTest : ::testing::Test, ListingParts {
+    void list(const FolderNode* folder) {
+        listing.listSelectedFolder(folder, drive);
+        listing.waitForListing();
+    }
+
     RefusingStarter starter{1};
     FolderFileListing listing{model, memory, view, format, starter};
-    const FolderNode* dosNode = nullptr;
 };
 
 TEST_F(FolderFileListingThreadStartTest,
@@ -119,6 +126,25 @@ TEST_F(FolderFileListingThreadStartTest,
     EXPECT_EQ(model.ListedNode.load(), model.root.get());
     EXPECT_EQ(listing.FileListPath(), "C:\\");
     EXPECT_FALSE(model.flags.FileListRunning);
+}
+
+TEST(FolderFileListingThreadLimitTest, AUserAtTheThreadLimitGetsTheErrorBox) {
+    // Room for the child itself and no thread.
+    const std::optional<std::string> failure = threadlimit::runUnderThreadLimit(1, [] {
+        ListingParts parts;
+        FolderFileListing listing(parts.model, parts.memory, parts.view, parts.format);
+        listing.listSelectedFolder(parts.model.root.get(), parts.drive);
+        listing.waitForListing();
+        const std::vector<std::string> lines = parts.view.takeLines();
+        if (lines.empty() || lines.back() != std::string("error box ") + kNoThreadMessage)
+            return "the last call was " + (lines.empty() ? std::string("none") : lines.back());
+        if (parts.model.flags.FileListRunning)
+            return std::string("the listing was left running");
+        return std::string();
+    });
+    if (!failure)
+        GTEST_SKIP() << "a child at the thread limit cannot be arranged here";
+    EXPECT_EQ(*failure, "");
 }
 
 }  // namespace
