@@ -102,12 +102,27 @@ void ScanRun::ScanThread(ScanDrive drive) {
     model_.totals.ScanFinishTime = clock_.now();
     drive.rootText = std::string();
     model_.totals.DuplicateCount = model_.duplicates.duplicateCount();
-    view_.addDuplicateRows(model_.duplicates.rows());
+    // The duplicate rows are formed on a thread of their own while this one orders and
+    // captions the tree for the publication: the one reads only the index, the other only the
+    // tree, and both are done before anything of them reaches the windows.
+    std::vector<DuplicateRow> duplicateRows;
+    bool treeCaptioned = false;
+    {
+        StartedThread rowsThread =
+            threads().start([this, &duplicateRows] { duplicateRows = model_.duplicates.rows(); });
+        if (!model_.flags.ShutdownRequested) {
+            captionTree();
+            treeCaptioned = true;
+        }
+        if (!rowsThread)
+            duplicateRows = model_.duplicates.rows();
+    }  // the rows' thread is joined here
+    view_.addDuplicateRows(std::move(duplicateRows));
     model_.duplicates.release();
     view_.endUpdate(ListControl::duplist);
 
     if (!model_.flags.ShutdownRequested)
-        publish();
+        publish(treeCaptioned);
 
     model_.flags.ScanRunning = false;
 }
@@ -133,15 +148,20 @@ void ScanRun::walkDrive(const ScanDrive& drive, FolderNode& root) {
     }
 }
 
-void ScanRun::publish() {
+void ScanRun::captionTree() {
+    orderChildren(*model_.root);
+    LabelTreeNodes();
+}
+
+void ScanRun::publish(bool treeCaptioned) {
     ScanTotals& totals = model_.totals;
     view_.setTimerEnabled(false);
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
         totals.ScanFinishTime.load() - totals.ScanStartTime.load());
     view_.setCaption(Caption::scantime, FormatElapsed(elapsed.count() < 0 ? 0 : elapsed.count()));
     view_.setCaption(Caption::dupfcount, std::to_string(totals.DuplicateCount));
-    orderChildren(*model_.root);
-    LabelTreeNodes();
+    if (!treeCaptioned)
+        captionTree();
     view_.setCaption(Caption::driveusedlabel, format_.FormatSize(model_.root->record.total()));
     view_.setCaption(Caption::filecountlabel, format_.FormatCount(totals.TotalFiles.get()));
     view_.setCaption(Caption::foldercountlabel, format_.FormatCount(totals.TotalFolders.get()));

@@ -73,8 +73,11 @@ private:
     // entered gets its letter in upper case.
     void probeRoot(ScanDrive& drive);
     void walkDrive(const ScanDrive& drive, FolderNode& root);
-    // The scan's results, from the timer's stop to the drive box enabled again.
-    void publish();
+    // The root's children in order and every node captioned, as the tree is published.
+    void captionTree();
+    // The scan's results, from the timer's stop to the drive box enabled again; the tree is
+    // captioned first unless that is done.
+    void publish(bool treeCaptioned);
     // The Top 20 rows from the table, and the space their files use.
     void FillTopTen();
     void LabelTreeNodes();
