@@ -18,36 +18,12 @@
 #include "tests/engine/thread_limit.h"
 #include "tests/engine/walk_fixtures.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/refusing_starter.h"
 
 namespace vorlent {
 namespace {
 
 using walktest::prepareModel;
-
-// Starts the system's threads until it has started as many as allowed, then none, as when
-// the system's limit is reached. Used from one thread only.
-class RefusingStarter final : public ThreadStarter {
-public:
-    explicit RefusingStarter(int allowed) : allowed_(allowed) {}
-
-    StartedThread start(std::function<void()> body) override {
-        if (started_ == allowed_) {
-            ++refused_;
-            return {std::jthread(),
-                    std::make_error_code(std::errc::resource_unavailable_try_again)};
-        }
-        ++started_;
-        return systemThreads().start(std::move(body));
-    }
-
-    int started() const { return started_; }
-    int refused() const { return refused_; }
-
-private:
-    int allowed_;
-    int started_ = 0;
-    int refused_ = 0;
-};
 
 void buildTree(MemoryFileSystem& fs) {
     fs.addFolder("/c");
@@ -82,7 +58,7 @@ TEST(WalkThreadStartTest, AWalkGoesOnWithTheThreadsItCouldStart) {
         EXPECT_EQ(walkWith(fs, drive, 8, starter), expected);
         EXPECT_EQ(starter.started(), allowed);
         // The name feed asks first; a refusal of a walker ends the starting of walkers.
-        EXPECT_EQ(starter.refused(), allowed == 0 ? 2 : allowed < 8 ? 1 : 0);
+        EXPECT_EQ(starter.refusals(), allowed == 0 ? 2 : allowed < 8 ? 1 : 0);
         EXPECT_EQ(fs.openListings(), 0);
     }
 }
@@ -102,7 +78,7 @@ TEST(WalkThreadStartTest, ANameFeedWithoutItsThreadCountsEveryName) {
         }
         feed.finish({&first, &second});
     }
-    EXPECT_EQ(starter.refused(), 1);
+    EXPECT_EQ(starter.refusals(), 1);
     EXPECT_EQ(counted.duplicateCount(), expected.duplicateCount());
     EXPECT_EQ(counted.rows().size(), expected.rows().size());
 }

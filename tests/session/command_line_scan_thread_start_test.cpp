@@ -13,7 +13,7 @@
 #include "engine/value_format.h"
 #include "session/clock.h"
 #include "session/command_line_scan.h"
-#include "tests/session/refusing_starter.h"
+#include "tests/support/refusing_starter.h"
 #include "tests/support/memory_file_system.h"
 
 namespace vorlent {

@@ -18,7 +18,7 @@
 #include "session/dup_parallel_search.h"
 #include "session/duplicate_files.h"
 #include "tests/session/recording_dup_file_view.h"
-#include "tests/session/refusing_starter.h"
+#include "tests/support/refusing_starter.h"
 #include "tests/support/memory_file_system.h"
 
 namespace vorlent {

@@ -17,7 +17,7 @@
 #include "engine/value_format.h"
 #include "session/folder_file_listing.h"
 #include "tests/engine/thread_limit.h"
-#include "tests/session/refusing_starter.h"
+#include "tests/support/refusing_starter.h"
 #include "tests/support/memory_file_system.h"
 
 namespace vorlent {

@@ -21,29 +21,10 @@
 #include "tests/engine/thread_limit.h"
 #include "tests/session/recording_scan_view.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/refusing_starter.h"
 
 namespace vorlent {
 namespace {
-
-constexpr char kNoThreadMessage[] = "Resource temporarily unavailable";
-
-// Starts the system's threads while it is allowed to, as many as allowed.
-class RefusingStarter final : public ThreadStarter {
-public:
-    explicit RefusingStarter(int allowed) : allowed_(allowed) {}
-    void allow(int allowed) { allowed_ = allowed; }
-
-    StartedThread start(std::function<void()> body) override {
-        if (allowed_ == 0)
-            return {std::jthread(),
-                    std::make_error_code(std::errc::resource_unavailable_try_again)};
-        --allowed_;
-        return systemThreads().start(std::move(body));
-    }
-
-private:
-    std::atomic<int> allowed_;
-};
 
 // A clock that stands still: every scan takes no time.
 class StillClock final : public Clock {

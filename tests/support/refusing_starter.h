@@ -29,6 +29,10 @@ public:
         std::lock_guard lock(mutex_);
         return refusals_;
     }
+    int started() const {
+        std::lock_guard lock(mutex_);
+        return started_;
+    }
 
     StartedThread start(std::function<void()> body) override {
         {
@@ -40,6 +44,7 @@ public:
                         std::make_error_code(std::errc::resource_unavailable_try_again)};
             }
             --allowed_;
+            ++started_;
         }
         return systemThreads().start(std::move(body));
     }
@@ -49,6 +54,7 @@ private:
     int refused_ = 0;
     int allowed_;
     int refusals_ = 0;
+    int started_ = 0;
 };
 
 }  // namespace vorlent
