@@ -29,6 +29,7 @@
 #include "engine/fs/drive_table.h"
 #include "engine/fs/linux_duplicate_file_system.h"
 #include "engine/value_format.h"
+#include "tests/support/forwarding_duplicate_file_system.h"
 #include "toolkit/message_boxes.h"
 #include "toolkit/report_list_view.h"
 
@@ -76,32 +77,25 @@ Options parseOptions(int argc, char** argv) {
 
 // Passes every call on; notes when a folder was last read to its end and counts the folders
 // opened.
-class TimedFileSystem final : public DuplicateFileSystem {
+class TimedFileSystem final : public testsupport::ForwardingDuplicateFileSystem {
 public:
-    explicit TimedFileSystem(DuplicateFileSystem& inner) : inner_(inner) {}
+    using ForwardingDuplicateFileSystem::ForwardingDuplicateFileSystem;
 
     std::unique_ptr<SearchFolder> openSearchRoot(const std::string& folder) override {
         ++opened;
-        return wrap(inner_.openSearchRoot(folder));
+        return testsupport::wrapSearchFolder<Folder>(inner().openSearchRoot(folder), *this);
     }
-    std::int64_t fileAttributes(const ListedFile& file) override {
-        return inner_.fileAttributes(file);
-    }
-    bool clearFileAttributes(const ListedFile& file) override {
-        return inner_.clearFileAttributes(file);
-    }
-    int deleteFile(const ListedFile& file) override { return inner_.deleteFile(file); }
 
     std::atomic<std::int64_t> opened{0};
     std::atomic<Clock::rep> lastReadEnd{0};
 
 private:
-    class Folder final : public SearchFolder {
+    class Folder final : public testsupport::ForwardingSearchFolder {
     public:
         Folder(std::unique_ptr<SearchFolder> inner, TimedFileSystem& owner)
-            : inner_(std::move(inner)), owner_(owner) {}
+            : ForwardingSearchFolder(std::move(inner)), owner_(owner) {}
         bool next(SearchEntry& entry) override {
-            if (inner_->next(entry))
+            if (inner().next(entry))
                 return true;
             const Clock::rep now = Clock::now().time_since_epoch().count();
             Clock::rep seen = owner_.lastReadEnd.load();
@@ -109,29 +103,17 @@ private:
             }
             return false;
         }
-        std::optional<SearchFileDetails> details(std::string_view name) override {
-            return inner_->details(name);
-        }
         SubfolderOpening openSubfolder(std::string_view name) override {
             ++owner_.opened;
-            SubfolderOpening opening = inner_->openSubfolder(name);
-            opening.folder = owner_.wrap(std::move(opening.folder));
+            SubfolderOpening opening = inner().openSubfolder(name);
+            opening.folder =
+                testsupport::wrapSearchFolder<Folder>(std::move(opening.folder), owner_);
             return opening;
         }
-        SearchFolderIdentity identity() const override { return inner_->identity(); }
 
     private:
-        std::unique_ptr<SearchFolder> inner_;
         TimedFileSystem& owner_;
     };
-
-    std::unique_ptr<SearchFolder> wrap(std::unique_ptr<SearchFolder> folder) {
-        if (!folder)
-            return nullptr;
-        return std::make_unique<Folder>(std::move(folder), *this);
-    }
-
-    DuplicateFileSystem& inner_;
 };
 
 // No deletion is made, so no box is ever shown.

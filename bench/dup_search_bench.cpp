@@ -28,6 +28,7 @@
 #include "session/dup_name_pattern.h"
 #include "session/dup_row.h"
 #include "session/dup_search.h"
+#include "tests/support/forwarding_duplicate_file_system.h"
 
 namespace {
 
@@ -82,55 +83,39 @@ Options parseOptions(int argc, char** argv) {
 
 // Passes every call on, counting the folders opened and noting how many had been opened when
 // the search last asked for a file's details, which it does for the files it lists alone.
-class CountingFileSystem final : public DuplicateFileSystem {
+class CountingFileSystem final : public testsupport::ForwardingDuplicateFileSystem {
 public:
-    explicit CountingFileSystem(DuplicateFileSystem& inner) : inner_(inner) {}
+    using ForwardingDuplicateFileSystem::ForwardingDuplicateFileSystem;
 
     std::unique_ptr<SearchFolder> openSearchRoot(const std::string& folder) override {
         ++opened_;
-        return wrap(inner_.openSearchRoot(folder));
+        return testsupport::wrapSearchFolder<Folder>(inner().openSearchRoot(folder), *this);
     }
-    std::int64_t fileAttributes(const ListedFile& file) override {
-        return inner_.fileAttributes(file);
-    }
-    bool clearFileAttributes(const ListedFile& file) override {
-        return inner_.clearFileAttributes(file);
-    }
-    int deleteFile(const ListedFile& file) override { return inner_.deleteFile(file); }
 
     std::int64_t opened() const { return opened_; }
     std::int64_t openedByLastDetails() const { return openedByLastDetails_; }
 
 private:
-    class Folder final : public SearchFolder {
+    class Folder final : public testsupport::ForwardingSearchFolder {
     public:
         Folder(std::unique_ptr<SearchFolder> inner, CountingFileSystem& owner)
-            : inner_(std::move(inner)), owner_(owner) {}
-        bool next(SearchEntry& entry) override { return inner_->next(entry); }
+            : ForwardingSearchFolder(std::move(inner)), owner_(owner) {}
         std::optional<SearchFileDetails> details(std::string_view name) override {
             owner_.openedByLastDetails_ = owner_.opened_.load();
-            return inner_->details(name);
+            return inner().details(name);
         }
         SubfolderOpening openSubfolder(std::string_view name) override {
             ++owner_.opened_;
-            SubfolderOpening opening = inner_->openSubfolder(name);
-            opening.folder = owner_.wrap(std::move(opening.folder));
+            SubfolderOpening opening = inner().openSubfolder(name);
+            opening.folder =
+                testsupport::wrapSearchFolder<Folder>(std::move(opening.folder), owner_);
             return opening;
         }
-        SearchFolderIdentity identity() const override { return inner_->identity(); }
 
     private:
-        std::unique_ptr<SearchFolder> inner_;
         CountingFileSystem& owner_;
     };
 
-    std::unique_ptr<SearchFolder> wrap(std::unique_ptr<SearchFolder> folder) {
-        if (!folder)
-            return nullptr;
-        return std::make_unique<Folder>(std::move(folder), *this);
-    }
-
-    DuplicateFileSystem& inner_;
     std::atomic<std::int64_t> opened_{0};
     std::atomic<std::int64_t> openedByLastDetails_{0};
 };

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/walk/walk_rules.h"
+
 namespace vorlent {
 
 namespace {
@@ -164,7 +166,7 @@ private:
             if (stopping())
                 return nullptr;
             if (entry.isFolder) {
-                if (entry.name == "." || entry.name == "..")
+                if (isDotEntry(entry.name))
                     continue;
                 Folder& subfolder = made.emplace_back();
                 subfolder.parent = &folder;

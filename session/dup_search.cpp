@@ -4,15 +4,12 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/walk/walk_rules.h"
 #include "session/dup_parallel_search.h"
 
 namespace vorlent {
 
 namespace {
-
-bool isDotEntry(std::string_view name) {
-    return name == "." || name == "..";
-}
 
 // The search on one thread, depth first, with its stop test.
 //

@@ -12,39 +12,13 @@
 #include <string_view>
 
 #include "engine/fs/folder_entries.h"
+#include "engine/fs/owned_descriptor.h"
 
 namespace vorlent {
 
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-// A descriptor that closes itself.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        if (this != &other) {
-            reset(other.fd_);
-            other.fd_ = -1;
-        }
-        return *this;
-    }
-
-    int get() const { return fd_; }
-    void reset(int fd = -1) {
-        if (fd_ >= 0)
-            close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
 
 bool isEntryName(std::string_view name) {
     return !name.empty() && name.size() <= NAME_MAX && name != "." && name != ".." &&
@@ -54,7 +28,7 @@ bool isEntryName(std::string_view name) {
 // The listed file, found again: a descriptor of the folder that holds it, its name there and
 // what the name names now, checked to be the file listed.
 struct ReachedFile {
-    Descriptor folder;
+    OwnedDescriptor folder;
     std::string name;
     struct stat status;
 };
@@ -70,7 +44,7 @@ int reach(const ListedFile& file, ReachedFile& reached) {
         if (!isEntryName(name))
             return EINVAL;
     }
-    Descriptor folder(open(file.volumeRoot.c_str(), kFolderFlags));
+    OwnedDescriptor folder(open(file.volumeRoot.c_str(), kFolderFlags));
     if (folder.get() < 0)
         return errno;
     struct stat status;
@@ -79,7 +53,7 @@ int reach(const ListedFile& file, ReachedFile& reached) {
     const dev_t volume = status.st_dev;
     for (std::size_t step = 0; step + 1 < names.size(); ++step) {
         const std::string name(names[step]);
-        Descriptor next(openat(folder.get(), name.c_str(), kFolderFlags));
+        OwnedDescriptor next(openat(folder.get(), name.c_str(), kFolderFlags));
         if (next.get() < 0)
             return errno;
         if (fstat(next.get(), &status) != 0)
@@ -122,7 +96,7 @@ bool linuxClearListedFileAttributes(const ListedFile& file) {
         return true;
     // The permission is changed through a descriptor of the file itself, so that the name
     // cannot be swapped for another file between the check and the change.
-    Descriptor target(
+    OwnedDescriptor target(
         openat(reached.folder.get(), reached.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat status;
     if (target.get() < 0 || fstat(target.get(), &status) != 0 ||

@@ -11,40 +11,16 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/fs/owned_descriptor.h"
+
 namespace vorlent::testsupport {
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        reset();
-        fd_ = std::exchange(other.fd_, -1);
-        return *this;
-    }
-
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    void reset() {
-        if (fd_ >= 0)
-            close(fd_);
-        fd_ = -1;
-    }
-
-    int fd_;
-};
-
 // An entry as a descriptor of the folder that holds it and its name there.
 struct Place {
-    Descriptor folder;
+    OwnedDescriptor folder;
     std::string name;
 };
 
@@ -66,11 +42,12 @@ std::vector<std::string> namesOf(const std::string& relative) {
 // the way are made when `make` says so. No folder when the way cannot be gone.
 Place placeOf(const std::string& root, const std::string& relative, bool make) {
     const std::vector<std::string> names = namesOf(relative);
-    Place place{Descriptor(open(root.c_str(), kFolderFlags)), names.empty() ? "" : names.back()};
+    Place place{OwnedDescriptor(open(root.c_str(), kFolderFlags)),
+                names.empty() ? "" : names.back()};
     for (std::size_t at = 0; at + 1 < names.size() && place.folder; ++at) {
         if (make && mkdirat(place.folder.get(), names[at].c_str(), 0755) == 0)
             fchmodat(place.folder.get(), names[at].c_str(), 0755, 0);  // whatever the mask
-        place.folder = Descriptor(openat(place.folder.get(), names[at].c_str(), kFolderFlags));
+        place.folder = OwnedDescriptor(openat(place.folder.get(), names[at].c_str(), kFolderFlags));
     }
     return place;
 }
@@ -90,7 +67,7 @@ bool isFolderIn(int folder, const char* name) {
 // none recurses. Stops after a round in which nothing could be removed or moved.
 void removeBelow(const std::string& root) {
     constexpr int kNoFollow = kFolderFlags | O_NOFOLLOW;
-    const Descriptor top(open(root.c_str(), kNoFollow));
+    const OwnedDescriptor top(open(root.c_str(), kNoFollow));
     if (!top)
         return;
     int moved = 0;
@@ -183,9 +160,9 @@ void TempTree::folder(const std::string& relative, mode_t mode) const {
 
 void TempTree::file(const std::string& relative, std::uint64_t size, mode_t mode) const {
     const Place place = placeOf(root_, relative, true);
-    const Descriptor file(place.folder ? openat(place.folder.get(), place.name.c_str(),
-                                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode)
-                                       : -1);
+    const OwnedDescriptor file(place.folder ? openat(place.folder.get(), place.name.c_str(),
+                                                     O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode)
+                                            : -1);
     if (!file || ftruncate(file.get(), static_cast<off_t>(size)) != 0 ||
         fchmod(file.get(), mode) != 0) {
         ADD_FAILURE() << failure("make the file", relative);
@@ -194,9 +171,9 @@ void TempTree::file(const std::string& relative, std::uint64_t size, mode_t mode
 
 std::string TempTree::write(const std::string& relative, std::string_view text) const {
     const Place place = placeOf(root_, relative, true);
-    const Descriptor file(place.folder ? openat(place.folder.get(), place.name.c_str(),
-                                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
-                                       : -1);
+    const OwnedDescriptor file(place.folder ? openat(place.folder.get(), place.name.c_str(),
+                                                     O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                                            : -1);
     bool written = static_cast<bool>(file);
     for (std::size_t done = 0; written && done < text.size();) {
         const ssize_t step = ::write(file.get(), text.data() + done, text.size() - done);
