@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,9 +20,12 @@
 
 #include "engine/fs/descriptor_holder.h"
 #include "engine/fs/held_descriptor.h"
+#include "tests/support/child_process.h"
 
 namespace vorlent {
 namespace {
+
+using testsupport::inChildWithDescriptorLimit;
 
 // A listing as the budget sees it: a descriptor of one folder, which it gives up and opens
 // again on request, noting each in the log.
@@ -87,19 +89,6 @@ private:
     std::vector<int> held_;
 };
 
-// Runs the check in a child process, where the descriptor limit may be lowered; 77 when it
-// cannot be.
-int inChild(const std::function<int()>& check, rlim_t limit = 64) {
-    const pid_t child = fork();
-    if (child == 0) {
-        const rlimit few{limit, limit};
-        _exit(setrlimit(RLIMIT_NOFILE, &few) == 0 ? check() : 77);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 class DescriptorBudgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -129,7 +118,7 @@ bool opensBelow(DescriptorBudget& budget, FakeListing& parent) {
 }
 
 TEST_F(DescriptorBudgetTest, ListingsNearestTheRootGiveUpFirstAndTheOneOpeningFromNever) {
-    const int status = inChild([&] {
+    const int status = inChildWithDescriptorLimit(64, [&] {
         DescriptorBudget budget;
         std::vector<std::string> log;
         // Depth 1 twice in one shard, the older first; depth 0 in another shard.
@@ -161,71 +150,69 @@ TEST_F(DescriptorBudgetTest, ListingsNearestTheRootGiveUpFirstAndTheOneOpeningFr
 }
 
 TEST_F(DescriptorBudgetTest, ManyHoldersGiveUpFromTheRootDownAndOnlyForThoseWhoMayTakeThem) {
-    const int status = inChild(
-        [&] {
-            DescriptorBudget budget;
-            std::vector<std::string> log;
-            struct Made {
-                int depth;
-                std::uintptr_t shard;
-                int age;  // among the listings of its shard
-                bool readElsewhere;
-            };
-            std::map<std::string, Made> made;
-            std::vector<std::unique_ptr<FakeListing>> listings;
-            std::vector<FakeListing*> readElsewhere;
-            std::map<std::uintptr_t, int> madeInShard;
-            // Depths and shards mixed, a third read by this thread after they took their
-            // descriptors, a third by another thread, the rest by none.
-            for (int index = 0; index < 60; ++index) {
-                const std::string name = "l" + std::to_string(index);
-                const int depth = (index * 7) % 5 + 1;
-                const std::uintptr_t shard = static_cast<std::uintptr_t>(index % 4);
-                made[name] = {depth, shard, madeInShard[shard]++, index % 3 == 1};
-                listings.push_back(
-                    std::make_unique<FakeListing>(budget, folder(), name, depth, shard, log));
-                if (index % 3 == 0)
-                    listings.back()->held().claim();
-                if (index % 3 == 1)
-                    readElsewhere.push_back(listings.back().get());
-            }
-            std::thread([&] {
-                for (FakeListing* listing : readElsewhere)
-                    listing->held().claim();
-            }).join();
-            FakeListing parent(budget, folder(), "parent", 9, 7, log);
-            parent.held().claim();
-            for (int round = 0; round < 40; ++round) {
-                Exhaustion exhaustion;
-                if (!opensBelow(budget, parent))
-                    return 1;
-            }
-            if (log.size() != 40)
-                return 2;
-            for (std::size_t at = 0; at < log.size(); ++at) {
-                const Made& gaveUp = made.at(log[at].substr(std::string("gave up ").size()));
-                if (gaveUp.readElsewhere)
-                    return 3;
-                for (std::size_t later = at + 1; later < log.size(); ++later) {
-                    const Made& after = made.at(log[later].substr(std::string("gave up ").size()));
-                    if (after.depth < gaveUp.depth)
-                        return 4;
-                    if (after.depth == gaveUp.depth && after.shard == gaveUp.shard &&
-                        after.age < gaveUp.age) {
-                        return 5;
-                    }
+    const int status = inChildWithDescriptorLimit(256, [&] {
+        DescriptorBudget budget;
+        std::vector<std::string> log;
+        struct Made {
+            int depth;
+            std::uintptr_t shard;
+            int age;  // among the listings of its shard
+            bool readElsewhere;
+        };
+        std::map<std::string, Made> made;
+        std::vector<std::unique_ptr<FakeListing>> listings;
+        std::vector<FakeListing*> readElsewhere;
+        std::map<std::uintptr_t, int> madeInShard;
+        // Depths and shards mixed, a third read by this thread after they took their
+        // descriptors, a third by another thread, the rest by none.
+        for (int index = 0; index < 60; ++index) {
+            const std::string name = "l" + std::to_string(index);
+            const int depth = (index * 7) % 5 + 1;
+            const std::uintptr_t shard = static_cast<std::uintptr_t>(index % 4);
+            made[name] = {depth, shard, madeInShard[shard]++, index % 3 == 1};
+            listings.push_back(
+                std::make_unique<FakeListing>(budget, folder(), name, depth, shard, log));
+            if (index % 3 == 0)
+                listings.back()->held().claim();
+            if (index % 3 == 1)
+                readElsewhere.push_back(listings.back().get());
+        }
+        std::thread([&] {
+            for (FakeListing* listing : readElsewhere)
+                listing->held().claim();
+        }).join();
+        FakeListing parent(budget, folder(), "parent", 9, 7, log);
+        parent.held().claim();
+        for (int round = 0; round < 40; ++round) {
+            Exhaustion exhaustion;
+            if (!opensBelow(budget, parent))
+                return 1;
+        }
+        if (log.size() != 40)
+            return 2;
+        for (std::size_t at = 0; at < log.size(); ++at) {
+            const Made& gaveUp = made.at(log[at].substr(std::string("gave up ").size()));
+            if (gaveUp.readElsewhere)
+                return 3;
+            for (std::size_t later = at + 1; later < log.size(); ++later) {
+                const Made& after = made.at(log[later].substr(std::string("gave up ").size()));
+                if (after.depth < gaveUp.depth)
+                    return 4;
+                if (after.depth == gaveUp.depth && after.shard == gaveUp.shard &&
+                    after.age < gaveUp.age) {
+                    return 5;
                 }
             }
-            return 0;
-        },
-        256);
+        }
+        return 0;
+    });
     if (status == 77)
         GTEST_SKIP() << "cannot lower the descriptor limit";
     EXPECT_EQ(status, 0);
 }
 
 TEST_F(DescriptorBudgetTest, AThreadWaitsForTheDescriptorOfAListingAnotherThreadReads) {
-    const int status = inChild([&] {
+    const int status = inChildWithDescriptorLimit(64, [&] {
         DescriptorBudget budget;
         std::vector<std::string> log;
         auto other = std::make_unique<FakeListing>(budget, folder(), "other", 0, 1, log);
@@ -250,7 +237,7 @@ TEST_F(DescriptorBudgetTest, AThreadWaitsForTheDescriptorOfAListingAnotherThread
 }
 
 TEST_F(DescriptorBudgetTest, OfTwoThreadsWaitingForEachOtherTheFirstTakesTheSleepersDescriptor) {
-    const int status = inChild([&] {
+    const int status = inChildWithDescriptorLimit(64, [&] {
         DescriptorBudget budget;
         std::vector<std::string> log;
         auto first = std::make_unique<FakeListing>(budget, folder(), "first", 0, 1, log);

@@ -17,10 +17,13 @@
 #include "engine/fs/linux_file_system.h"
 #include "engine/walk/folder_walk.h"
 #include "tests/engine/walk_fixtures.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_tree.h"
 
 namespace vorlent {
 namespace {
+
+using testsupport::openDescriptorCount;
 
 using walktest::Counters;
 using walktest::countersOf;
@@ -42,15 +45,6 @@ std::string commandOutput(const std::string& command) {
 
 std::string quoted(const std::string& path) {
     return "'" + path + "'";
-}
-
-int openDescriptors() {
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/fd")) {
-        ++count;
-    }
-    return count;
 }
 
 class RealTreeWalkTest : public ::testing::Test {
@@ -146,9 +140,9 @@ TEST_F(RealTreeWalkTest, TotalsEqualWhatDuAndFindCount) {
     folder({"hard", "b"});
     tree_.hardLink("hard/a/original", "hard/b/copy");
 
-    const int descriptorsBefore = openDescriptors();
+    const int descriptorsBefore = openDescriptorCount();
     walk();
-    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
 
     const IndependentSums sums = independentSums();
     EXPECT_EQ(model_.root->record.total(), sums.bytes);

@@ -6,7 +6,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,10 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/temp_tree.h"
 
 namespace vorlent {
 namespace {
+
+using testsupport::inChild;
+using testsupport::openDescriptorCount;
 
 using testsupport::TempTree;
 
@@ -40,15 +43,6 @@ std::map<std::string, Listed> listAll(DirectoryListing& listing) {
                                             entry.inode, entry.linkCount};
     }
     return entries;
-}
-
-int openDescriptors() {
-    int count = 0;
-    DIR* folder = opendir("/proc/self/fd");
-    while (dirent* entry = readdir(folder))
-        count += entry->d_name[0] != '.';
-    closedir(folder);
-    return count - 1;  // the one that lists them
 }
 
 struct WalkCount {
@@ -100,16 +94,6 @@ WalkCount walk(std::unique_ptr<DirectoryListing> root) {
         count.deepest = std::max(count.deepest, static_cast<int>(levels.size()) - 1);
     }
     return count;
-}
-
-// Runs the check in a child process and returns its exit status (77: could not be set up).
-int inChild(const std::function<int()>& check) {
-    pid_t child = fork();
-    if (child == 0)
-        _exit(check());
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // A chain of folders "d", each holding a file "f" of one byte per level and, with leaves, a
@@ -358,14 +342,14 @@ TEST(LinuxFileSystem, TreesDeeperThanThePathLimitAreWalked) {
     constexpr int kLevels = 10000;
     buildChain(tree.root(), kLevels, false);
     LinuxFileSystem fs;
-    int descriptorsBefore = openDescriptors();
+    int descriptorsBefore = openDescriptorCount();
     WalkCount count = walk(fs.openListing(tree.root(), kEveryEntry));
     EXPECT_EQ(count.deepest, kLevels);
     EXPECT_EQ(count.folders, kLevels);
     EXPECT_EQ(count.files, kLevels);
     EXPECT_EQ(count.bytes, std::int64_t{kLevels} * (kLevels + 1) / 2);
     EXPECT_EQ(count.unlistable, 0);
-    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
 }
 
 TEST(LinuxFileSystem, ListingsGiveUpDescriptorsWhenTheyRunOut) {
@@ -377,7 +361,7 @@ TEST(LinuxFileSystem, ListingsGiveUpDescriptorsWhenTheyRunOut) {
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
             return 77;
         LinuxFileSystem fs;
-        int descriptorsBefore = openDescriptors();
+        int descriptorsBefore = openDescriptorCount();
         auto root = fs.openListing(tree.root(), kEveryEntry);
         if (!root)
             return 1;
@@ -394,7 +378,7 @@ TEST(LinuxFileSystem, ListingsGiveUpDescriptorsWhenTheyRunOut) {
             return 6;
         if (!count.namesKept)
             return 7;
-        if (openDescriptors() != descriptorsBefore)
+        if (openDescriptorCount() != descriptorsBefore)
             return 8;
         return 0;
     });

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -25,9 +24,12 @@
 #include "engine/walk/parallel_folder_walk.h"
 #include "engine/walk/scan_drive.h"
 #include "tests/engine/walk_fixtures.h"
+#include "tests/support/child_process.h"
 
 namespace vorlent {
 namespace {
+
+using testsupport::inChildWithDescriptorLimit;
 
 namespace fs = std::filesystem;
 using walktest::Counters;
@@ -170,24 +172,11 @@ TEST(MountPointTest, AWalkCountsTheFileOnceAndTheMountPointsAsEmptyFolders) {
     }
 }
 
-// The status of a check run in a child process with few descriptors; 77 when the limit cannot be
-// lowered.
-int inChildWithFewDescriptors(const std::function<int()>& check) {
-    const pid_t child = fork();
-    if (child == 0) {
-        const rlimit few{64, 64};
-        _exit(setrlimit(RLIMIT_NOFILE, &few) == 0 ? check() : 77);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 TEST(MountPointTest, AFolderBoundOverItselfWhileItsListingHadNoDescriptorIsNotOpenedAgain) {
     BindTree tree;
     ASSERT_TRUE(tree.made());
     tree.folder("a/b/c/d");
-    const int status = inChildWithFewDescriptors([&] {
+    const int status = inChildWithDescriptorLimit(64, [&] {
         LinuxFileSystem fileSystem;
         auto top = fileSystem.openListing(tree.top(), kEveryEntry);
         auto a = top ? top->openSubfolder("a", kEveryEntry) : nullptr;

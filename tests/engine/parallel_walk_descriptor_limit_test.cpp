@@ -8,7 +8,6 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,9 +23,12 @@
 #include "engine/walk/scan_drive.h"
 #include "tests/engine/parallel_walk_fixtures.h"
 #include "tests/engine/walk_fixtures.h"
+#include "tests/support/child_process.h"
 
 namespace vorlent {
 namespace {
+
+using testsupport::openDescriptors;
 
 using paralleltest::walkToText;
 
@@ -204,21 +206,6 @@ void buildWideTree(const DeepTree& tree) {
     close(at);
 }
 
-// The descriptors the process has open, by number.
-std::vector<int> openDescriptors() {
-    std::vector<int> numbers;
-    DIR* folder = opendir("/proc/self/fd");
-    if (!folder)
-        return numbers;
-    const int own = dirfd(folder);
-    while (dirent* entry = readdir(folder)) {
-        if (entry->d_name[0] != '.' && std::stoi(entry->d_name) != own)
-            numbers.push_back(std::stoi(entry->d_name));
-    }
-    closedir(folder);
-    return numbers;
-}
-
 // Lowers the descriptor limit so that exactly that many more descriptors can be opened.
 bool leaveFreeDescriptors(int free) {
     const std::vector<int> open = openDescriptors();
@@ -237,12 +224,7 @@ bool leaveFreeDescriptors(int free) {
 // The status of a check run in a child process, where the descriptor limit can be lowered for
 // good without touching the tests that follow; 77 when it cannot be lowered.
 int withFreeDescriptors(int free, const std::function<int()>& check) {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(leaveFreeDescriptors(free) ? check() : 77);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return testsupport::inChild([&] { return leaveFreeDescriptors(free) ? check() : 77; });
 }
 
 TEST(ParallelWalkDescriptorLimitTest, AHandfulOfFreeDescriptorsGivesTheSequentialWalksResult) {

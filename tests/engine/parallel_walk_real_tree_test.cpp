@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,10 +14,14 @@
 #include "engine/fs/linux_file_system.h"
 #include "tests/engine/parallel_walk_fixtures.h"
 #include "tests/engine/walk_fixtures.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_tree.h"
 
 namespace vorlent {
 namespace {
+
+using testsupport::inChild;
+using testsupport::openDescriptorCount;
 
 namespace fs = std::filesystem;
 using paralleltest::walkToText;
@@ -92,24 +95,6 @@ TEST(ParallelRealTreeTest, GivesTheSequentialWalksModelOnARealTree) {
     }
 }
 
-int openDescriptors() {
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
-        ++count;
-    return count;
-}
-
-// The status of a check run in a child process, where the descriptor limit can be lowered for
-// good without touching the tests that follow.
-int inChild(const std::function<int()>& check) {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(check());
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 TEST(ParallelRealTreeTest, WalksInFullWhenDescriptorsRunShort) {
     // Each thread's queue holds open listings, and a deep chain walked where queues are full
     // holds one per level: far more than 48 descriptors, which listings then give up.
@@ -130,14 +115,14 @@ TEST(ParallelRealTreeTest, WalksInFullWhenDescriptorsRunShort) {
         if (setrlimit(RLIMIT_NOFILE, &few) != 0)
             return 77;
         LinuxFileSystem fileSystem;
-        const int descriptorsBefore = openDescriptors();
+        const int descriptorsBefore = openDescriptorCount();
         for (int run = 0; run < 5; ++run) {
             if (walkToText(fileSystem, resolveScanDrive('T', drives), 8) != expected)
                 return 1;
             if (walkToText(fileSystem, resolveScanDrive('T', drives), 2) != expected)
                 return 2;
         }
-        return openDescriptors() == descriptorsBefore ? 0 : 3;
+        return openDescriptorCount() == descriptorsBefore ? 0 : 3;
     });
     if (status == 77)
         GTEST_SKIP() << "cannot lower the descriptor limit";

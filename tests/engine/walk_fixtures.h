@@ -49,6 +49,17 @@ inline const FolderNode* childNamed(const FolderNode& node, std::string_view nam
     return nullptr;
 }
 
+// The node at the end of a chain of folder names below top; nullptr when one is missing.
+inline const FolderNode* folderAt(const FolderNode& top, const std::vector<std::string>& names) {
+    const FolderNode* node = &top;
+    for (const std::string& name : names) {
+        node = childNamed(*node, name);
+        if (node == nullptr)
+            return nullptr;
+    }
+    return node;
+}
+
 // The node at the end of a chain of folder names below top; fails the test when missing.
 inline const FolderNode& nodeAt(const FolderNode& top, std::vector<std::string> names) {
     const FolderNode* node = &top;

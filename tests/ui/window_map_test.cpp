@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "map/folder_map.h"
+#include "tests/engine/walk_fixtures.h"
 #include "tests/ui/window_fixture.h"
 #include "toolkit/folder_tree_view.h"
 
@@ -47,19 +48,8 @@ public:
 
     TVorlentForm& form() { return bench.form(); }
     const FolderNode& root() { return *bench.app->model().root; }
-    const FolderNode* folder(std::vector<std::string> names) {
-        const FolderNode* at = &root();
-        for (const std::string& name : names) {
-            const FolderNode* found = nullptr;
-            for (const auto& child : at->children) {
-                if (child->record.FolderName == name)
-                    found = child.get();
-            }
-            if (!found)
-                return nullptr;
-            at = found;
-        }
-        return at;
+    const FolderNode* folder(const std::vector<std::string>& names) {
+        return walktest::folderAt(root(), names);
     }
 
     // Opens the map on that folder in that view, shown and laid out.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "map/folder_map.h"
+#include "tests/engine/walk_fixtures.h"
 #include "tests/ui/window_fixture.h"
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/report_list_view.h"
@@ -70,19 +71,8 @@ public:
 
     TVorlentForm& form() { return bench.form(); }
     MainWindowMenus& menus() { return bench.app->wiredMainWindow()->menus(); }
-    const FolderNode* folder(std::vector<std::string> names) {
-        const FolderNode* at = bench.app->model().root.get();
-        for (const std::string& name : names) {
-            const FolderNode* found = nullptr;
-            for (const auto& child : at->children) {
-                if (child->record.FolderName == name)
-                    found = child.get();
-            }
-            if (!found)
-                return nullptr;
-            at = found;
-        }
-        return at;
+    const FolderNode* folder(const std::vector<std::string>& names) {
+        return walktest::folderAt(*bench.app->model().root, names);
     }
     const FolderNode* deep() { return folder({"My Files", "a\\b", kOdd}); }
 
