@@ -78,15 +78,6 @@ void Tsaveform::buildLayout() {
     cancel->setObjectName(QStringLiteral("cancel"));
     cancel->setGeometry(113, 47, 75, 25);
 
-    // The system's save-file dialog with nothing set of its own; Qt's own dialog rather than
-    // a desktop portal, which could neither be kept from asking before a file is replaced
-    // nor be relied on to offer the last name again.
-    SaveDialog1 = new QFileDialog(this);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-
     setTabOrder(foldertree, toptwenty);
     setTabOrder(toptwenty, save);
     setTabOrder(save, cancel);
@@ -164,12 +155,30 @@ void Tsaveform::saveClick() {
     writeReportTo(fileName);
 }
 
+QFileDialog& Tsaveform::saveDialog() {
+    // Made when first needed: Qt's own dialog starts reading the current folder as it is made,
+    // which the program's start has no need of.
+    if (!SaveDialog1) {
+        // The system's save-file dialog with nothing set of its own; Qt's own dialog rather
+        // than a desktop portal, which could neither be kept from asking before a file is
+        // replaced nor be relied on to offer the last name again.
+        SaveDialog1 = new QFileDialog(this);
+        SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+        SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+        SaveDialog1->setFileMode(QFileDialog::AnyFile);
+        SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog |
+                                QFileDialog::DontConfirmOverwrite);
+    }
+    return *SaveDialog1;
+}
+
 bool Tsaveform::runSaveDialog(QString& fileName) {
+    QFileDialog& dialog = saveDialog();
     if (!lastFileName_.isEmpty())
-        SaveDialog1->selectFile(lastFileName_);
-    if (SaveDialog1->exec() != QDialog::Accepted)
+        dialog.selectFile(lastFileName_);
+    if (dialog.exec() != QDialog::Accepted)
         return false;
-    const QStringList files = SaveDialog1->selectedFiles();
+    const QStringList files = dialog.selectedFiles();
     if (files.isEmpty())
         return false;
     fileName = files.front();

@@ -71,7 +71,8 @@ public:
     QCheckBox* toptwenty;
     QPushButton* save;
     QPushButton* cancel;
-    QFileDialog* SaveDialog1;
+    // The save-file dialog, made the first time it is needed.
+    QFileDialog& saveDialog();
 
 protected:
     // Escape and the window manager's close request act as "Cancel".
@@ -86,6 +87,7 @@ private:
     bool runSaveDialog(QString& fileName);
     void writeReportTo(const QString& fileName);
 
+    QFileDialog* SaveDialog1 = nullptr;  // a child of the dialog once made
     std::unique_ptr<ReportFiles> files_;
     std::unique_ptr<Source> source_;
     bool offered_ = false;

@@ -75,7 +75,7 @@ class FileDialogAnswer {
 public:
     FileDialogAnswer(Tsaveform& form, QString name) {
         QObject::connect(&poll_, &QTimer::timeout, [this, &form, name] {
-            QFileDialog& dialog = *form.SaveDialog1;
+            QFileDialog& dialog = form.saveDialog();
             if (!dialog.isVisible())
                 return;
             if (shown) {
@@ -206,7 +206,7 @@ TEST(SaveFormTest, AsDesigned) {
 
     // The system's save-file dialog with nothing of its own, asking nothing before it
     // replaces a file.
-    const QFileDialog& files = *dialog.SaveDialog1;
+    const QFileDialog& files = dialog.saveDialog();
     EXPECT_TRUE(files.testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_TRUE(files.testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
