@@ -90,13 +90,19 @@ std::int64_t QueryVolume(FileSystem& fileSystem, const DriveTable& drives, char 
 }
 
 DriveFigures FormDriveFigures(FileSystem& fileSystem, const DriveTable& drives, char letter) {
+    // The volume's figures are read once; each kind is formed from them as QueryVolume forms it.
+    const Drive* drive = drives.find(letter);
+    const std::optional<FreeSpaceFigures> read =
+        drive ? fileSystem.freeSpace(drive->mountPoint) : std::nullopt;
+    const auto query = [&read](VolumeQuery kind) {
+        return read ? fromFreeSpace(*read, kind) : kUnreadable;
+    };
     DriveFigures figures;
-    figures.DriveSize = QueryVolume(fileSystem, drives, letter, VolumeQuery::TotalBytes);
-    figures.DriveFree = QueryVolume(fileSystem, drives, letter, VolumeQuery::FreeBytes);
+    figures.DriveSize = query(VolumeQuery::TotalBytes);
+    figures.DriveFree = query(VolumeQuery::FreeBytes);
     // A drive that cannot be read gives -1 twice, so the product is 1.
     figures.ClusterSize =
-        productOf(QueryVolume(fileSystem, drives, letter, VolumeQuery::BytesPerSector),
-                  QueryVolume(fileSystem, drives, letter, VolumeQuery::SectorsPerCluster));
+        productOf(query(VolumeQuery::BytesPerSector), query(VolumeQuery::SectorsPerCluster));
     return figures;
 }
 
