@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/bench_output.h"
 #include "duplicates/dup_file_info.h"
 #include "engine/fs/drive_table.h"
 #include "engine/fs/linux_duplicate_file_system.h"
@@ -135,13 +136,8 @@ double millisecondsBetween(Clock::rep from, Clock::time_point to) {
 
 int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
-    std::error_code error;
-    const std::filesystem::path directory = std::filesystem::canonical(options.directory, error);
-    if (error || !std::filesystem::is_directory(directory)) {
-        std::fprintf(stderr, "dup_dialog_bench: %s is not a directory\n",
-                     options.directory.c_str());
-        return 2;
-    }
+    const std::filesystem::path directory =
+        bench::measuredDirectory(options.directory, "dup_dialog_bench");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int argumentCount = 1;

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/bench_output.h"
 #include "engine/fs/linux_duplicate_file_system.h"
 #include "engine/value_format.h"
 #include "engine/walk/walk_threads.h"
@@ -120,10 +121,6 @@ private:
     std::atomic<std::int64_t> openedByLastDetails_{0};
 };
 
-void print(const char* key, std::int64_t value) {
-    std::printf("%s: %lld\n", key, static_cast<long long>(value));
-}
-
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -132,13 +129,8 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
-    std::error_code error;
-    const std::filesystem::path directory = std::filesystem::canonical(options.directory, error);
-    if (error || !std::filesystem::is_directory(directory)) {
-        std::fprintf(stderr, "dup_search_bench: %s is not a directory\n",
-                     options.directory.c_str());
-        return 2;
-    }
+    const std::filesystem::path directory =
+        bench::measuredDirectory(options.directory, "dup_search_bench");
 
     LinuxDuplicateFileSystem machine;
     CountingFileSystem fileSystem(machine);
@@ -162,14 +154,14 @@ int main(int argc, char** argv) {
     SortDuplicateRows(result.rows);
     const double sortSeconds = secondsSince(searchEnd);
 
-    print("rows", static_cast<std::int64_t>(result.rows.size()));
-    print("folders_opened", result.foldersOpened);
+    bench::printFigure("rows", static_cast<std::int64_t>(result.rows.size()));
+    bench::printFigure("folders_opened", result.foldersOpened);
     if (request.stopCount)
-        print("folders_opened_after_last_row",
-              fileSystem.opened() - fileSystem.openedByLastDetails());
+        bench::printFigure("folders_opened_after_last_row",
+                           fileSystem.opened() - fileSystem.openedByLastDetails());
     std::printf("seconds: %.3f\n", searchSeconds);
     std::printf("sort_seconds: %.3f\n", sortSeconds);
-    print("threads", request.stopCount ? 1 : threads);
+    bench::printFigure("threads", request.stopCount ? 1 : threads);
     std::printf("pattern: %s\n", searchName.c_str());
     return 0;
 }

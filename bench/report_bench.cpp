@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_output.h"
 #include "engine/fs/drive_table.h"
 #include "engine/fs/linux_file_system.h"
 #include "engine/value_format.h"
@@ -125,12 +126,8 @@ void print(const char* key, double value) {
 
 int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
-    std::error_code error;
-    const std::filesystem::path directory = std::filesystem::canonical(options.directory, error);
-    if (error || !std::filesystem::is_directory(directory)) {
-        std::fprintf(stderr, "report_bench: %s is not a directory\n", options.directory.c_str());
-        return 2;
-    }
+    const std::filesystem::path directory =
+        bench::measuredDirectory(options.directory, "report_bench");
     char pattern[] = "/tmp/vorlent-report-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         std::fprintf(stderr, "report_bench: no temporary folder\n");
@@ -158,9 +155,10 @@ int main(int argc, char** argv) {
         }
         writes.push_back(secondsSince(start));
     }
-    std::printf("folders: %lld\n", static_cast<long long>(model.totals.TotalFolders.get()));
-    std::printf("tree_section_bytes: %lld\n",
-                static_cast<long long>(std::filesystem::file_size(file, error)));
+    std::error_code error;
+    bench::printFigure("folders", model.totals.TotalFolders.get());
+    bench::printFigure("tree_section_bytes",
+                       static_cast<std::int64_t>(std::filesystem::file_size(file, error)));
     print("tree_section_ms_median", median(writes) * 1000);
     print("tree_section_ms_best", *std::min_element(writes.begin(), writes.end()) * 1000);
 

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_output.h"
 #include "engine/fs/drive_table.h"
 #include "engine/fs/linux_file_system.h"
 #include "engine/fs/volume.h"
@@ -90,20 +91,12 @@ std::int64_t peakResidentBytes() {
     return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
 }
 
-void print(const char* key, std::int64_t value) {
-    std::printf("%s: %lld\n", key, static_cast<long long>(value));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
-    std::error_code error;
-    const std::filesystem::path directory = std::filesystem::canonical(options.directory, error);
-    if (error || !std::filesystem::is_directory(directory)) {
-        std::fprintf(stderr, "scan_bench: %s is not a directory\n", options.directory.c_str());
-        return 2;
-    }
+    const std::filesystem::path directory =
+        bench::measuredDirectory(options.directory, "scan_bench");
     const unsigned threads =
         options.threads != 0 ? options.threads : defaultWalkThreads(directory.string());
 
@@ -137,15 +130,16 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     const std::int64_t files = model.totals.TotalFiles.get();
-    print("files", files);
-    print("folders", model.totals.TotalFolders.get());
-    print("bytes", model.root->record.total());
-    print("file_slack", model.totals.FileSlackSum);
-    print("duplicate_rows", static_cast<std::int64_t>(rows.size()));
-    print("duplicate_files", model.totals.DuplicateCount);
+    bench::printFigure("files", files);
+    bench::printFigure("folders", model.totals.TotalFolders.get());
+    bench::printFigure("bytes", model.root->record.total());
+    bench::printFigure("file_slack", model.totals.FileSlackSum);
+    bench::printFigure("duplicate_rows", static_cast<std::int64_t>(rows.size()));
+    bench::printFigure("duplicate_files", model.totals.DuplicateCount);
     std::printf("seconds: %.3f\n", seconds);
-    print("files_per_second", seconds > 0 ? static_cast<std::int64_t>(files / seconds) : 0);
-    print("peak_rss_bytes", peakResidentBytes());
-    print("threads", threads);
+    bench::printFigure("files_per_second",
+                       seconds > 0 ? static_cast<std::int64_t>(files / seconds) : 0);
+    bench::printFigure("peak_rss_bytes", peakResidentBytes());
+    bench::printFigure("threads", threads);
     return 0;
 }

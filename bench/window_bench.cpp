@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_output.h"
 #include "engine/fs/drive_table.h"
 #include "engine/fs/linux_file_system.h"
 #include "engine/scan_model.h"
@@ -226,12 +227,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: window_bench DIRECTORY [--list FOLDER]\n");
         return 2;
     }
-    std::error_code error;
-    const std::filesystem::path directory = std::filesystem::canonical(argv[1], error);
-    if (error || !std::filesystem::is_directory(directory)) {
-        std::fprintf(stderr, "window_bench: %s is not a directory\n", argv[1]);
-        return 2;
-    }
+    const std::filesystem::path directory = bench::measuredDirectory(argv[1], "window_bench");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
