@@ -2,11 +2,14 @@
 # Runs the scan benchmark beside gdu, du and ncdu on one generated tree, several rounds in
 # turn, first with a warm cache and then, where the caches can be dropped, with a cold one;
 # prints each tool's median wall time and peak memory with the ratios, and the load average
-# at every round (other work on the machine moves the figures).
+# at every round (other work on the machine moves the figures). Beside the others: bare_walk,
+# the system calls alone on as many threads as the scan starts with, and scan_bench_1, the
+# scan's walk on one thread (set beside du's one thread).
 #
 #   bench/compare.sh [--files N] [--folders M] [--seed S] [--rounds R] [--threads T|auto]
 #                    [--cold-rounds C] [--tree-root DIR] [--build-dir DIR]
-#                    [--tools "scan_bench gdu du ncdu"] [--cold-tools "scan_bench gdu"]
+#                    [--tools "scan_bench bare_walk scan_bench_1 gdu du ncdu"]
+#                    [--cold-tools "scan_bench bare_walk gdu"]
 #
 # The tree is made once and kept under the tree root (default /tmp/vorlent-bench), named by
 # its parameters and the generator's checksum, so later runs reuse it. Remove it by hand.
@@ -23,8 +26,8 @@ cold_rounds=3
 threads=auto
 tree_root=/tmp/vorlent-bench
 build_dir=$repo/build-bench
-tools="scan_bench gdu du ncdu"
-cold_tools="scan_bench gdu"
+tools="scan_bench bare_walk scan_bench_1 gdu du ncdu"
+cold_tools="scan_bench bare_walk gdu"
 while [ $# -gt 0 ]; do
   case $1 in
     --files) files=$2; shift 2 ;;
@@ -49,7 +52,7 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   cmake -S "$repo" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORLENT_WITH_GUI=OFF -DVORLENT_WITH_TESTS=OFF >/dev/null
 fi
-if ! cmake --build "$build_dir" --target scan_bench make_tree >"$work/build.log" 2>&1; then
+if ! cmake --build "$build_dir" --target scan_bench bare_walk make_tree >"$work/build.log" 2>&1; then
   cat "$work/build.log" >&2
   exit 1
 fi
@@ -88,6 +91,8 @@ run_tool() {
   local tool=$1 output=$2
   case $tool in
     scan_bench) measure "$output" "$build_dir/bench/scan_bench" "$tree" --threads "$threads" ;;
+    scan_bench_1) measure "$output" "$build_dir/bench/scan_bench" "$tree" --threads 1 ;;
+    bare_walk) measure "$output" "$build_dir/bench/bare_walk" "$tree" --threads "$threads" ;;
     du) measure "$output" du -s --apparent-size "$tree" ;;
     ncdu) measure "$output" ncdu -0 -o /dev/null "$tree" ;;
     gdu) measure "$output" gdu -n -x "$tree" ;;
@@ -123,11 +128,13 @@ run_rounds() {
       [ "$kind" = cold ] && drop_caches
       result=$(run_tool "$tool" "$work/out")
       echo "$result" >>"$work/$kind.$tool.runs"
+      local reached=""
       if [ "$tool" = scan_bench ]; then
         grep '^seconds:' "$work/out" | awk '{print $2}' >>"$work/$kind.walk.runs"
         cp "$work/out" "$work/scan_bench.last"
+        reached=$(awk '$1 == "threads_reached:" {printf " (%s threads)", $2}' "$work/out")
       fi
-      line="$line $tool ${result%% *}s"
+      line="$line $tool ${result%% *}s$reached"
     done
     echo "$line (load $(load_average))"
   done
@@ -148,9 +155,14 @@ run_rounds() {
     echo "== $kind cache: ratios, scan_bench wall time / other tool's"
     for tool in "${tool_list[@]}"; do
       [ "$tool" = scan_bench ] && continue
+      [ "$tool" = scan_bench_1 ] && continue
       awk -v a="${wall[scan_bench]}" -v b="${wall[$tool]}" -v t="$tool" \
-        'BEGIN {printf "   vs %-6s %.2f\n", t, a / b}'
+        'BEGIN {printf "   vs %-9s %.2f\n", t, a / b}'
     done
+  fi
+  if [ -n "${wall[scan_bench_1]:-}" ] && [ -n "${wall[du]:-}" ]; then
+    awk -v a="${wall[scan_bench_1]}" -v b="${wall[du]}" \
+      'BEGIN {printf "   scan_bench_1 (one thread) vs du: %.2f\n", a / b}'
   fi
 }
 

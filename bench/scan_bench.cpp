@@ -39,12 +39,19 @@ constexpr char kLetter = 'C';
 
 struct Options {
     std::string directory;
-    unsigned threads = 0;  // 0: as the program would choose
+    unsigned threads = 0;      // 0: as the program would choose
+    unsigned mostThreads = 0;  // 0: as the program would choose
 };
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: scan_bench DIRECTORY [--threads N|auto]\n");
+    std::fprintf(stderr, "usage: scan_bench DIRECTORY [--threads N|auto] [--most-threads M]\n");
     std::exit(2);
+}
+
+// A count of 1 or more.
+bool parseCount(std::string_view value, unsigned& count) {
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
+    return error == std::errc{} && end == value.data() + value.size() && count > 0;
 }
 
 Options parseOptions(int argc, char** argv) {
@@ -57,12 +64,11 @@ Options parseOptions(int argc, char** argv) {
                 options.threads = 0;
                 continue;
             }
-            auto [end, error] =
-                std::from_chars(value.data(), value.data() + value.size(), options.threads);
-            if (error != std::errc{} || end != value.data() + value.size() ||
-                options.threads == 0) {
+            if (!parseCount(value, options.threads))
                 usage();
-            }
+        } else if (argument == "--most-threads" && i + 1 < argc) {
+            if (!parseCount(argv[++i], options.mostThreads))
+                usage();
         } else if (options.directory.empty() && !argument.starts_with("--")) {
             options.directory = argument;
         } else {
@@ -117,10 +123,17 @@ int main(int argc, char** argv) {
     prepareModel(model, scanDrive);
 
     const auto start = std::chrono::steady_clock::now();
+    unsigned threadsReached = threads;
     if (threads == 1) {
         FolderWalk(model, fileSystem).WalkFolder(scanDrive, *model.root);
     } else {
-        ParallelFolderWalk(model, fileSystem, threads).WalkFolder(scanDrive, *model.root);
+        // A number given is kept; the program's own choice grows while the disk rewards it.
+        unsigned most = options.threads != 0 ? threads : mostWalkThreads(threads);
+        if (options.mostThreads != 0)
+            most = options.mostThreads;
+        ParallelFolderWalk walk(model, fileSystem, threads, systemThreads(), most);
+        walk.WalkFolder(scanDrive, *model.root);
+        threadsReached = walk.mostThreadsAtWork();
     }
     orderChildren(*model.root);
     const std::vector<DuplicateRow> rows = model.duplicates.rows();
@@ -141,5 +154,6 @@ int main(int argc, char** argv) {
                        seconds > 0 ? static_cast<std::int64_t>(files / seconds) : 0);
     bench::printFigure("peak_rss_bytes", peakResidentBytes());
     bench::printFigure("threads", threads);
+    bench::printFigure("threads_reached", threadsReached);
     return 0;
 }

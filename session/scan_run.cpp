@@ -138,13 +138,18 @@ void ScanRun::probeRoot(ScanDrive& drive) {
 
 void ScanRun::walkDrive(const ScanDrive& drive, FolderNode& root) {
     // The one place that chooses how the drive is walked.
+    // A number given is kept; the program's own choice grows while the disk rewards it.
     unsigned threads = options_.walkThreads;
-    if (threads == 0)
+    unsigned most = threads;
+    if (threads == 0) {
         threads = defaultWalkThreads(drive.drive ? drive.drive->mountPoint : std::string());
+        most = mostWalkThreads(threads);
+    }
     if (threads <= 1) {
         FolderWalk(model_, fileSystem_).WalkFolder(drive, root);
     } else {
-        ParallelFolderWalk(model_, fileSystem_, threads, this->threads()).WalkFolder(drive, root);
+        ParallelFolderWalk(model_, fileSystem_, threads, this->threads(), most)
+            .WalkFolder(drive, root);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/fs/volume.h"
 #include "engine/walk/linked_files.h"
 #include "engine/walk/name_feed.h"
+#include "engine/walk/walk_crew.h"
 #include "engine/walk/walk_order.h"
 #include "engine/walk/walk_pool.h"
 #include "engine/walk/walk_thread.h"
@@ -56,11 +57,14 @@ bool standsBefore(const Standing& a, const Standing& b) {
 }  // namespace
 
 ParallelFolderWalk::ParallelFolderWalk(ScanModel& model, FileSystem& fileSystem, unsigned threads,
-                                       ThreadStarter& starter)
+                                       ThreadStarter& starter, unsigned mostThreads,
+                                       const ThreadClocks& clocks)
     : model_(model),
       fileSystem_(fileSystem),
       threads_(std::max(threads, 1u)),
+      mostThreads_(std::max(mostThreads, threads_)),
       starter_(starter),
+      clocks_(clocks),
       sequentialWalk_(model, fileSystem) {}
 
 ParallelFolderWalk::~ParallelFolderWalk() = default;
@@ -76,36 +80,28 @@ void ParallelFolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
         return;
     }
 
-    WalkPool pool(threads_);
+    WalkPool pool(threads_, mostThreads_);
+    // Spare batches for the first threads: the ones that join come when the walk waits for the
+    // disk, and names come slowly then.
     NameFeed names(model_.duplicates, threads_, NameFeed::kSpareBatchesPerGatherer, starter_);
-    const WalkShared shared{pool,
-                            names,
-                            linkedFiles_,
-                            model_.totals,
-                            model_.flags.ShutdownRequested,
-                            model_.drive.ClusterSize,
-                            model_.topFiles.back().FileSize,
-                            node.children.size()};
-    Parts parts;
-    for (unsigned thread = 0; thread < threads_; ++thread)
-        parts.push_back(std::make_unique<WalkThread>(shared, thread));
+    WalkShared shared{pool,
+                      names,
+                      linkedFiles_,
+                      model_.totals,
+                      model_.flags.ShutdownRequested,
+                      model_.drive.ClusterSize,
+                      model_.topFiles.back().FileSize,
+                      node.children.size()};
+    WalkCrew crew(shared, starter_, threads_, mostThreads_, clocks_);
+    if (mostThreads_ > threads_)
+        shared.crew = &crew;
+    Parts& parts = crew.parts();
     WalkedFolder& top = parts.front()->folders().make();
     top.node = &node;
     WalkTask topTask{&top, std::move(start.listing)};
     pool.push(0, topTask);
-    {
-        // A thread that cannot be started ends the starting: the threads started so far take
-        // every folder, as the queues of the others stay empty.
-        std::vector<std::jthread> helpers;
-        helpers.reserve(threads_ - 1);
-        for (unsigned thread = 1; thread < threads_; ++thread) {
-            StartedThread helper = starter_.start([&parts, thread] { parts[thread]->run(); });
-            if (!helper)
-                break;
-            helpers.push_back(std::move(helper.thread));
-        }
-        parts.front()->run();
-    }
+    crew.run();
+    mostAtWork_ = crew.mostAtWork();
     joinParts(parts, names, start.rootPath);
 }
 

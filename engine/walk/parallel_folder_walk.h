@@ -12,8 +12,10 @@
 // are the table's (one per shard), the name feed's when a batch of names changes hands, and
 // those the listings take when they are made and end.
 //
-// A thread that cannot be started leaves the walk to the threads it has: on the calling thread
-// alone when no other starts. The result stays the same.
+// It starts with the threads it is given and, when told a larger most, adds threads while they
+// spend most of their time blocked on the disk, up to that most (walk_growth.h). A thread that
+// cannot be started leaves the walk to the threads it has: on the calling thread alone when no
+// other starts. The result stays the same.
 
 #include <string_view>
 
@@ -23,6 +25,7 @@
 #include "engine/walk/linked_files.h"
 #include "engine/walk/scan_drive.h"
 #include "engine/walk/thread_starter.h"
+#include "engine/walk/thread_use.h"
 
 namespace vorlent {
 
@@ -32,15 +35,21 @@ struct WalkedFolder;
 
 class ParallelFolderWalk {
 public:
-    // The calling thread is one of the threads; the others are started by that starter.
+    // The calling thread is one of the threads; the others are started by that starter. More
+    // may join while the threads are mostly blocked, as their clocks tell, up to the most
+    // (none past the threads given when the most is no more).
     ParallelFolderWalk(ScanModel& model, FileSystem& fileSystem, unsigned threads,
-                       ThreadStarter& starter = systemThreads());
+                       ThreadStarter& starter = systemThreads(), unsigned mostThreads = 0,
+                       const ThreadClocks& clocks = kernelThreadClocks());
     ~ParallelFolderWalk();
     ParallelFolderWalk(const ParallelFolderWalk&) = delete;
     ParallelFolderWalk& operator=(const ParallelFolderWalk&) = delete;
 
     // As FolderWalk::WalkFolder. Returns once every thread has ended.
     void WalkFolder(const ScanDrive& drive, FolderNode& node);
+
+    // The most threads at work at once in the last walk (for measurements).
+    unsigned mostThreadsAtWork() const { return mostAtWork_; }
 
 private:
     using Parts = std::vector<std::unique_ptr<WalkThread>>;
@@ -55,7 +64,10 @@ private:
     ScanModel& model_;
     FileSystem& fileSystem_;
     unsigned threads_;
+    unsigned mostThreads_;
+    unsigned mostAtWork_ = 0;
     ThreadStarter& starter_;
+    const ThreadClocks& clocks_;
     // The files with several links of the walk under way, and those counted by earlier walks
     // of this object.
     LinkedFiles linkedFiles_;

@@ -1,5 +1,6 @@
 #include "engine/walk/walk_pool.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace vorlent {
@@ -17,9 +18,10 @@ std::size_t slotOf(std::int64_t index) {
 
 }  // namespace
 
-WalkPool::WalkPool(std::size_t threads) {
-    queues_.reserve(threads);
-    for (std::size_t thread = 0; thread < threads; ++thread)
+WalkPool::WalkPool(std::size_t threads, std::size_t most) : joined_(threads), atWork_(threads) {
+    most = std::max(threads, most);
+    queues_.reserve(most);
+    for (std::size_t thread = 0; thread < most; ++thread)
         queues_.push_back(std::make_unique<Queue>());
 }
 
@@ -92,7 +94,7 @@ WalkTask WalkPool::takeOldest(Queue& queue) {
 WalkTask WalkPool::take(std::size_t thread) {
     if (WalkTask task = takeNewest(*queues_[thread]))
         return task;
-    const std::size_t threads = queues_.size();
+    const std::size_t threads = joined_.load();
     for (std::size_t step = 1; step < threads; ++step) {
         Queue& other = *queues_[(thread + step) % threads];
         if (other.bottom.load() - other.top.load() <= 0)
@@ -104,6 +106,9 @@ WalkTask WalkPool::take(std::size_t thread) {
 }
 
 WalkTask WalkPool::next(std::size_t thread) {
+    // Only here, before it searches: a searching thread that rested instead of taking a
+    // folder it was counted on to find would leave that folder to nobody.
+    rest(thread);
     if (WalkTask task = take(thread))
         return task;
     searching_.fetch_add(1);
@@ -138,6 +143,43 @@ void WalkPool::finish() {
     finished_.store(true);
     wakeCount_.fetch_add(1);
     wakeCount_.notify_all();
+    restWake_.fetch_add(1);
+    restWake_.notify_all();
+}
+
+void WalkPool::rest(std::size_t thread) {
+    while (thread >= atWork_.load() && !finished_.load()) {
+        const std::uint32_t seen = restWake_.load();
+        if (thread < atWork_.load() || finished_.load())
+            return;
+        restWake_.wait(seen);
+    }
+}
+
+std::optional<std::size_t> WalkPool::join() {
+    const std::size_t thread = joined_.load();
+    if (thread == queues_.size())
+        return std::nullopt;
+    joined_.store(thread + 1);
+    return thread;
+}
+
+void WalkPool::keepAtWork(std::size_t threads) {
+    atWork_.store(threads);
+    restWake_.fetch_add(1);
+    restWake_.notify_all();
+}
+
+std::size_t WalkPool::queued() const {
+    std::int64_t waiting = 0;
+    const std::size_t threads = joined_.load();
+    for (std::size_t thread = 0; thread < threads; ++thread) {
+        const Queue& queue = *queues_[thread];
+        waiting += std::max<std::int64_t>(queue.bottom.load(std::memory_order_relaxed) -
+                                              queue.top.load(std::memory_order_relaxed),
+                                          0);
+    }
+    return static_cast<std::size_t>(waiting);
 }
 
 }  // namespace vorlent

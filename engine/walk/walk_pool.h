@@ -5,6 +5,10 @@
 // sleeps until a folder is queued or the walk is over. A thread whose queue is full walks the
 // folder itself, so the queues never grow with the tree.
 //
+// Threads may join a walk under way, up to the most the pool was made for, each with a queue
+// of its own; those past the number kept at work rest between folders, while the others take
+// what they left queued.
+//
 // The queues take no lock: the owner puts and takes at one end, the others take at the other
 // end, and only the last folder of a queue is contended for, with a compare-and-swap (the
 // work-stealing queue of Chase and Lev, of a fixed length).
@@ -14,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/fs/file_system.h"
@@ -33,7 +38,8 @@ class WalkPool {
 public:
     static constexpr std::size_t kQueueLength = 32;
 
-    explicit WalkPool(std::size_t threads);
+    // Queues for that many threads, and for as many more as may join up to the most.
+    explicit WalkPool(std::size_t threads, std::size_t most = 0);
     // Closes the listings of folders still queued (none once a walk has ended).
     ~WalkPool();
     WalkPool(const WalkPool&) = delete;
@@ -49,9 +55,23 @@ public:
 
     // Without waiting: the thread's own newest folder, else another's oldest, else none.
     WalkTask take(std::size_t thread);
+    // As take(), but none for a thread that is to rest.
+    WalkTask takeAtWork(std::size_t thread) {
+        return thread < atWork_.load() ? take(thread) : WalkTask{};
+    }
 
     // The walk is over: every thread waiting in next() returns none.
     void finish();
+
+    // The index of a thread that joins the walk, when fewer than the most have; it is at work
+    // once the number at work reaches past it.
+    std::optional<std::size_t> join();
+    // Threads from that index on rest in next(), between folders, until the number grows
+    // again or the walk is over.
+    void keepAtWork(std::size_t threads);
+    std::size_t atWork() const { return atWork_.load(); }
+    // Folders waiting in the queues, about.
+    std::size_t queued() const;
 
 private:
     static_assert((kQueueLength & (kQueueLength - 1)) == 0);
@@ -76,6 +96,7 @@ private:
     static WalkTask adopt(Slot slot);
     static WalkTask takeNewest(Queue& queue);
     static WalkTask takeOldest(Queue& queue);
+    void rest(std::size_t thread);
 
     std::vector<std::unique_ptr<Queue>> queues_;
     std::atomic<bool> finished_{false};
@@ -84,6 +105,10 @@ private:
     std::atomic<std::uint32_t> wakeCount_{0};
     std::atomic<std::uint32_t> sleepers_{0};
     std::atomic<std::uint32_t> searching_{0};  // idle threads looking into the queues
+    std::atomic<std::size_t> joined_{0};       // queues in use, from the first
+    std::atomic<std::size_t> atWork_{0};
+    // Resting threads wait for this count to change: with the number at work, and at the end.
+    std::atomic<std::uint32_t> restWake_{0};
 };
 
 }  // namespace vorlent

@@ -1,12 +1,14 @@
 #include "engine/walk/walk_thread.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <utility>
 
 #include "engine/capped_sum.h"
 #include "engine/fs/volume.h"
 #include "engine/walk/folder_walk.h"
+#include "engine/walk/walk_crew.h"
 #include "engine/walk/walk_rules.h"
 
 namespace vorlent {
@@ -17,20 +19,54 @@ namespace {
 // the progress figures move through a folder of a million files too.
 constexpr std::int64_t kFlushFiles = 1024;
 
+// Entries between two readings of the steady clock, for a walk whose threads tell of their
+// time; every subfolder's opening reads it too.
+constexpr std::uint32_t kEntriesPerTick = 16;
+
+std::int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
-WalkThread::WalkThread(const WalkShared& shared, std::size_t index)
-    : shared_(shared), index_(index), names_(shared.names) {
+WalkThread::WalkThread(const WalkShared& shared, std::size_t index, const ThreadClocks& clocks)
+    : shared_(shared), index_(index), names_(shared.names), use_(clocks) {
     largest_.setFloor(shared.topFilesFloor);
 }
 
 void WalkThread::run() {
-    while (WalkTask task = shared_.pool.next(index_)) {
+    WalkCrew* crew = shared_.crew;
+    if (crew != nullptr)
+        use_.workBegins();
+    while (true) {
+        WalkTask task = shared_.pool.takeAtWork(index_);
+        if (!task) {
+            // The wait for a folder, or the rest, is no part of the time at work.
+            if (crew != nullptr)
+                use_.workEnds(crew->sums());
+            task = shared_.pool.next(index_);
+            if (crew != nullptr)
+                use_.workBegins();
+        }
+        if (!task)
+            break;
         walk(std::move(task));
         flushCounts();
+        tick();
     }
     flushCounts();
     names_.handOver();
+}
+
+void WalkThread::tick() {
+    WalkCrew* crew = shared_.crew;
+    if (crew == nullptr)
+        return;
+    const std::int64_t now = steadyNanoseconds();
+    use_.maybeTell(now, crew->sums());
+    crew->tick(now);
 }
 
 void WalkThread::walk(WalkTask task) {
@@ -61,6 +97,10 @@ void WalkThread::walk(WalkTask task) {
             continue;
         }
         addFile(frame, entryIndex, entry);
+        if (++entriesSinceTick_ == kEntriesPerTick) {
+            entriesSinceTick_ = 0;
+            tick();
+        }
     }
 }
 
@@ -74,6 +114,7 @@ bool WalkThread::addSubfolder(Frame& frame, std::uint32_t entryIndex, std::strin
     // Opening a folder can take long (a cold cache, a slow disk): the progress tick shows the
     // files met so far meanwhile.
     flushCounts();
+    tick();
     WalkTask task{&child, frame.listing->openSubfolder(name, kEveryEntry)};
     if (!task.listing) {
         // A folder that cannot be listed is an empty folder, done at once.

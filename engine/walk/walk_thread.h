@@ -18,10 +18,13 @@
 #include "engine/scan_model.h"
 #include "engine/walk/linked_files.h"
 #include "engine/walk/name_feed.h"
+#include "engine/walk/thread_use.h"
 #include "engine/walk/walk_order.h"
 #include "engine/walk/walk_pool.h"
 
 namespace vorlent {
+
+class WalkCrew;
 
 // What the threads of one walk share.
 struct WalkShared {
@@ -36,11 +39,14 @@ struct WalkShared {
     // The walk's top folder had this many children before the walk; only the ones after them
     // are the walk's.
     std::size_t topChildrenBefore = 0;
+    // Told now and then how the threads spend their time, when threads may join the walk.
+    WalkCrew* crew = nullptr;
 };
 
 class WalkThread {
 public:
-    WalkThread(const WalkShared& shared, std::size_t index);
+    // The clocks are read only when the threads tell of their time (the shared crew).
+    WalkThread(const WalkShared& shared, std::size_t index, const ThreadClocks& clocks);
     WalkThread(const WalkThread&) = delete;
     WalkThread& operator=(const WalkThread&) = delete;
 
@@ -75,6 +81,8 @@ private:
     void complete(WalkedFolder& folder);
     void addChildrenFigures(WalkedFolder& folder);
     void flushCounts();
+    // Tells the crew of the time at work, and lets it end a span, when their time has come.
+    void tick();
 
     const WalkShared& shared_;
     std::size_t index_;
@@ -87,6 +95,8 @@ private:
     // Counted here and added to the drive's running totals now and then.
     std::int64_t unflushedFiles_ = 0;
     std::int64_t unflushedFolders_ = 0;
+    ThreadUse use_;
+    std::uint32_t entriesSinceTick_ = 0;
 };
 
 }  // namespace vorlent

@@ -1,5 +1,5 @@
 #pragma once
-// How many threads walk a drive unless told otherwise.
+// How many threads start the walk of a drive unless told otherwise.
 //
 // Listing folders and reading file details is waiting, mostly: for the kernel's caches when
 // they are warm, for the disk when they are cold. Solid-state and network volumes answer many
@@ -8,13 +8,24 @@
 // for every move of its heads: one thread reads the folders in the order the file system laid
 // them out, where several would send the heads back and forth between far parts of the disk.
 
+#include <algorithm>
 #include <string>
 
 namespace vorlent {
 
 // More threads than this gain nothing on a warm cache, where the kernel's own locks set the
-// pace, and on a cold one gain less than they cost on a warm one.
+// pace; on a cold one the walk adds threads as it runs (walk_growth.h).
 inline constexpr unsigned kMostWalkThreads = 16;
+
+// More threads than this gain nothing even on a cold cache of a fast disk, and each costs
+// memory of its own.
+inline constexpr unsigned kMostGrownWalkThreads = 64;
+
+// The most threads a walk that starts on that many may grow to: none past the one of a
+// rotating disk, whose heads one orderly walk moves least.
+inline unsigned mostWalkThreads(unsigned first) {
+    return first <= 1 ? first : std::max(first, kMostGrownWalkThreads);
+}
 
 // One thread for a volume on a rotating disk, else one per usable core, at most
 // kMostWalkThreads.
