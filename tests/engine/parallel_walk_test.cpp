@@ -427,5 +427,17 @@ TEST(WalkThreadsTest, OneThreadPerCoreUpToALimitUnlessTheDiskRotates) {
     EXPECT_EQ(defaultWalkThreads(""), std::min(cores, kMostWalkThreads));
 }
 
+TEST(WalkThreadsTest, AWalkOnSeveralThreadsMayGrowToTheBoundButARotatingDisksNever) {
+    const struct {
+        unsigned first;
+        unsigned most;
+    } cases[] = {{1, 1},
+                 {2, kMostGrownWalkThreads},
+                 {16, kMostGrownWalkThreads},
+                 {kMostGrownWalkThreads + 8, kMostGrownWalkThreads + 8}};
+    for (const auto& c : cases)
+        EXPECT_EQ(mostWalkThreads(c.first), c.most) << c.first << " threads at the start";
+}
+
 }  // namespace
 }  // namespace vorlent
