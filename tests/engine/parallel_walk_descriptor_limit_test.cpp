@@ -11,10 +11,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/fs/linux_file_system.h"
@@ -24,6 +26,7 @@
 #include "tests/engine/parallel_walk_fixtures.h"
 #include "tests/engine/walk_fixtures.h"
 #include "tests/support/child_process.h"
+#include "tests/support/watching_file_system.h"
 
 namespace vorlent {
 namespace {
@@ -252,6 +255,42 @@ TEST(ParallelWalkDescriptorLimitTest, AHandfulOfFreeDescriptorsGivesTheSequentia
         if (status == 77)
             GTEST_SKIP() << "cannot lower the descriptor limit";
         EXPECT_EQ(status, 0) << free << " free descriptors";
+    }
+}
+
+TEST(ParallelWalkDescriptorLimitTest, AWalkThatGrowsWithAHandfulOfFreeDescriptorsLosesNothing) {
+    DeepTree tree;
+    ASSERT_TRUE(tree.made());
+    buildWideTree(tree);
+    LinuxFileSystem unlimited;
+    const ScanDrive drive = resolveScanDrive('T', tree.drives());
+    const std::string expected = walkToText(unlimited, drive, 0);
+    ASSERT_EQ(expected.find("inconsistent"), std::string::npos) << expected;
+    // Every open waits a little, as on a cold disk, so the walk adds threads, which want
+    // descriptors of their own that are not there.
+    for (const int free : {2, 5}) {
+        const int status = withFreeDescriptors(free, [&] {
+            LinuxFileSystem fileSystem;
+            testsupport::WatchingFileSystem slow(fileSystem);
+            slow.onOpen = [](const std::string&) {
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            };
+            const std::size_t descriptorsBefore = openDescriptors().size();
+            ScanModel model;
+            walktest::prepareModel(model, drive.rootText, kClusterSize);
+            ParallelFolderWalk walk(model, slow, 2, systemThreads(), 12);
+            walk.WalkFolder(drive, *model.root);
+            if (!walktest::treeIsConsistent(model) ||
+                paralleltest::describeWholeModel(model) != expected)
+                return 1;
+            if (walk.mostThreadsAtWork() <= 2)
+                return 2;
+            return openDescriptors().size() == descriptorsBefore ? 0 : 3;
+        });
+        if (status == 77)
+            GTEST_SKIP() << "cannot lower the descriptor limit";
+        EXPECT_EQ(status, 0) << free << " free descriptors (1: another result, 2: no thread "
+                             << "joined, 3: a descriptor left open)";
     }
 }
 
