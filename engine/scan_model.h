@@ -57,17 +57,19 @@ struct FolderRecord {
 enum TreeImage : std::uint8_t { kClosedFolder = 0, kOpenFolder = 1, kDriveNotReady = 2 };
 
 // One node of the folder tree. The node owns its record and its children.
+// The small fields come last, side by side, where they share one word instead of padding two:
+// a tree of a hundred thousand folders holds as many nodes.
 struct FolderNode {
     std::string text;  // lower-case name, then " - " and the size text once published
+    FolderRecord record;
+    FolderNode* parent = nullptr;
+    std::vector<std::unique_ptr<FolderNode>> children;
+    std::uint32_t row = 0;  // position among the parent's children, kept by addChild and
+                            // renumberChildren, so that a view finds a node's row at once
     std::uint8_t imageIndex = kClosedFolder;
     std::uint8_t selectedImageIndex = kOpenFolder;
     // The walk could not list this folder; it counts as an empty folder all the same.
     bool unreadable = false;
-    FolderRecord record;
-    FolderNode* parent = nullptr;
-    std::uint32_t row = 0;  // position among the parent's children, kept by addChild and
-                            // renumberChildren, so that a view finds a node's row at once
-    std::vector<std::unique_ptr<FolderNode>> children;
 
     FolderNode() = default;
     FolderNode(const FolderNode&) = delete;
@@ -101,6 +103,8 @@ struct FolderNode {
         }
     }
 };
+// With the heap's 8 bytes per block, 152 bytes fill a 160-byte block; 160 would take 176.
+static_assert(sizeof(FolderNode) <= 152);
 
 // Visits the node and every node below it in depth-first pre-order, without recursion, so
 // that a tree nested ten thousand levels deep is as safe as a flat one.
