@@ -137,41 +137,34 @@ void ParallelFolderWalk::countFirstLinks() {
 }
 
 void ParallelFolderWalk::reorderChildren(Parts& parts) {
-    struct Child {
-        WalkedFolder* parent;
-        std::uint32_t entryIndex;
-        FolderNode* node;
-    };
-    std::vector<Child> children;
+    // Each child of a folder to reorder carries its place in the listing in its row for a
+    // moment, which renumbering sets right again: no table of children is needed beside the
+    // tree, which at this point holds everything the walk found.
+    std::size_t stamped = 0;
     for (const auto& part : parts) {
-        part->folders().forEach([&children](WalkedFolder& folder) {
-            if (folder.parent != nullptr && folder.parent->reorderChildren)
-                children.push_back({folder.parent, folder.entryIndex, folder.node});
+        part->folders().forEach([&stamped](WalkedFolder& folder) {
+            if (folder.parent != nullptr && folder.parent->reorderChildren) {
+                folder.node->row = folder.entryIndex;
+                ++stamped;
+            }
         });
     }
-    if (children.empty())
+    if (stamped == 0)
         return;
-    // Each folder's children in listing order, then ordered as orderChildren orders them.
-    std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) {
-        if (a.parent != b.parent)
-            return a.parent < b.parent;
-        return a.entryIndex < b.entryIndex;
-    });
-    for (auto first = children.begin(); first != children.end();) {
-        auto last = std::find_if(first, children.end(),
-                                 [&](const Child& child) { return child.parent != first->parent; });
-        std::stable_sort(first, last, [](const Child& a, const Child& b) {
-            return CompareFolderTotals(*a.node, *b.node) < 0;
+    for (const auto& part : parts) {
+        part->folders().forEach([](WalkedFolder& folder) {
+            if (!folder.reorderChildren)
+                return;
+            // Listing order first, then largest first with equal totals in listing order, as
+            // orderChildren orders them.
+            auto& children = folder.node->children;
+            std::sort(children.begin(), children.end(),
+                      [](const auto& a, const auto& b) { return a->row < b->row; });
+            std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) {
+                return CompareFolderTotals(*a, *b) < 0;
+            });
+            folder.node->renumberChildren();
         });
-        FolderNode& parent = *first->parent->node;
-        if (parent.children.size() == static_cast<std::size_t>(last - first)) {
-            for (auto& child : parent.children)
-                child.release();
-            for (std::size_t row = 0; row < parent.children.size(); ++row)
-                parent.children[row].reset(first[static_cast<std::ptrdiff_t>(row)].node);
-            parent.renumberChildren();
-        }
-        first = last;
     }
 }
 
