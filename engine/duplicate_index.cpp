@@ -2,27 +2,21 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <utility>
 
-#include "engine/duplicate_bucket.h"
+#include "engine/name_merge.h"
+#include "engine/name_parts.h"
+#include "engine/name_table.h"
+#include "engine/run_merge.h"
 #include "engine/text.h"
-#include "engine/walk/thread_starter.h"
+#include "engine/tiered_runs.h"
 
 namespace vorlent {
 
 namespace {
 
-constexpr std::size_t kOthersBucket = 26;
 // Names up to this length (every name a Linux file system gives) are folded on the stack.
 constexpr std::size_t kStackName = 256;
-
-std::size_t bucketOf(std::string_view foldedName) {
-    if (foldedName.empty())
-        return kOthersBucket;
-    const char first = foldedName.front();
-    return (first >= 'a' && first <= 'z') ? static_cast<std::size_t>(first - 'a') : kOthersBucket;
-}
 
 // Turns A-Z into a-z in eight bytes at once; every other byte, multi-byte characters
 // included, stays as it is.
@@ -61,55 +55,44 @@ void foldInto(std::string_view name, char* folded) {
         store64(folded + length - 8, lowerWord(load64(name.data() + length - 8)));
 }
 
-// A name borne by two files or more, as the bucket holds it.
-struct FoundRow {
-    std::string_view name;
-    std::int64_t count;
-    bool operator<(const FoundRow& other) const { return name < other.name; }
+// Runs are merged a slice at a time, after every so many names counted, so that merging never
+// holds up the counting for long: this many names merged for each name counted keep up with
+// drives of many millions of names.
+constexpr std::uint32_t kCountedPerSlice = 1024;
+constexpr std::size_t kMergedPerCounted = 4;
+// A table of the latest names takes at least this many before they are put aside.
+constexpr std::size_t kFewestInTable = 1024;
+
+// Rows one after the other in one array: each name's length, its bytes, its count.
+class PackedRows {
+public:
+    void add(std::string_view name, std::int64_t count) {
+        const auto length = static_cast<std::uint32_t>(name.size());
+        const std::size_t at = bytes_.size();
+        bytes_.resize(at + sizeof length + name.size() + sizeof count);
+        std::memcpy(bytes_.data() + at, &length, sizeof length);
+        std::memcpy(bytes_.data() + at + sizeof length, name.data(), name.size());
+        std::memcpy(bytes_.data() + at + sizeof length + name.size(), &count, sizeof count);
+        ++rows_;
+    }
+    std::size_t rows() const { return rows_; }
+    template <typename Visit>
+    void forEach(Visit&& visit) const {
+        for (std::size_t at = 0; at < bytes_.size();) {
+            std::uint32_t length;
+            std::int64_t count;
+            std::memcpy(&length, bytes_.data() + at, sizeof length);
+            const char* name = bytes_.data() + at + sizeof length;
+            std::memcpy(&count, name + length, sizeof count);
+            visit(std::string_view(name, length), count);
+            at += sizeof length + length + sizeof count;
+        }
+    }
+
+private:
+    std::vector<char> bytes_;
+    std::size_t rows_ = 0;
 };
-
-// Below this many rows one thread sorts them: starting threads would cost more than it saves.
-constexpr std::size_t kRowsPerSortThread = 16384;
-constexpr unsigned kMostSortThreads = 8;
-
-// Sorts the rows in byte order of name: a drive that repeats a hundred thousand names gets its
-// rows in a few milliseconds, on the threads that can be had (the calling thread sorts the
-// parts whose thread could not be started), by sorting parts side by side and merging them.
-void sortRows(std::vector<FoundRow>& rows) {
-    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
-    const std::size_t parts =
-        std::min<std::size_t>({rows.size() / kRowsPerSortThread + 1, cores, kMostSortThreads});
-    if (parts <= 1) {
-        std::sort(rows.begin(), rows.end());
-        return;
-    }
-    std::vector<std::size_t> bounds(parts + 1);
-    for (std::size_t part = 0; part <= parts; ++part)
-        bounds[part] = rows.size() * part / parts;
-    const auto sortPart = [&rows, &bounds](std::size_t part) {
-        std::sort(rows.begin() + static_cast<std::ptrdiff_t>(bounds[part]),
-                  rows.begin() + static_cast<std::ptrdiff_t>(bounds[part + 1]));
-    };
-    {
-        std::vector<StartedThread> threads;
-        for (std::size_t part = 1; part < parts; ++part) {
-            StartedThread thread = systemThreads().start([&sortPart, part] { sortPart(part); });
-            if (!thread)
-                sortPart(part);
-            threads.push_back(std::move(thread));
-        }
-        sortPart(0);
-    }  // the threads are joined here
-    // Neighbouring parts merged pairwise until one is left.
-    for (std::size_t width = 1; width < parts; width *= 2) {
-        for (std::size_t first = 0; first + width < parts; first += 2 * width) {
-            const std::size_t last = std::min(first + 2 * width, parts);
-            std::inplace_merge(rows.begin() + static_cast<std::ptrdiff_t>(bounds[first]),
-                               rows.begin() + static_cast<std::ptrdiff_t>(bounds[first + width]),
-                               rows.begin() + static_cast<std::ptrdiff_t>(bounds[last]));
-        }
-    }
-}
 
 }  // namespace
 
@@ -131,75 +114,107 @@ void DuplicateIndex::add(std::string_view fileName) {
 }
 
 void DuplicateIndex::addFolded(std::string_view foldedName, std::int64_t amount) {
-    std::unique_ptr<DuplicateBucket>& bucket = buckets_[bucketOf(foldedName)];
-    if (!bucket)
-        bucket = std::make_unique<DuplicateBucket>();
-    bucket->add(foldedName, DuplicateBucket::hashOf(foldedName), amount);
+    if (!table_)
+        table_ = std::make_unique<NameTable>(tableSize());
+    table_->add(foldedName, amount);
+    if (table_->full())
+        putAside();
+    if (++countedSinceSlice_ == kCountedPerSlice) {
+        countedSinceSlice_ = 0;
+        runs_.merge(kCountedPerSlice * kMergedPerCounted);
+    }
+}
+
+void DuplicateIndex::putAside() {
+    namesPutAside_ += table_->names();
+    runs_.add(table_->sortedRun());
+    table_->clear(tableSize());
+}
+
+std::size_t DuplicateIndex::tableSize() const {
+    // A quarter of the names put aside, so that a small index (a walking thread's own) is
+    // small too.
+    return std::clamp(namesPutAside_ / 4, kFewestInTable, NameTable::kMostNames);
+}
+
+std::vector<NameSource> DuplicateIndex::sources(const NameRun& latest) const {
+    std::vector<NameSource> sources;
+    runs_.addSources(sources);
+    sources.push_back({&latest, std::string_view()});
+    return sources;
+}
+
+NameRun DuplicateIndex::latestRun() const {
+    // The table's names are read as a run of their own, made for the purpose: it is small.
+    return table_ ? table_->sortedRun() : NameRun();
 }
 
 void DuplicateIndex::merge(const DuplicateIndex& other) {
-    for (const auto& bucket : other.buckets_) {
-        if (!bucket)
-            continue;
-        bucket->forEach(
-            [this](std::string_view name, std::int64_t count) { addFolded(name, count); });
+    const NameRun latest = other.latestRun();
+    for (MergedNames names = mergedNamesOf(other.sources(latest), {}, std::nullopt); !names.done();
+         names.next()) {
+        addFolded(names.name(), names.count());
     }
 }
 
 std::vector<DuplicateRow> DuplicateIndex::rows() const {
-    // Sorted as views into the buckets, so that each name is copied once, in its place.
-    std::vector<FoundRow> found;
-    for (const auto& bucket : buckets_) {
-        if (!bucket)
-            continue;
-        bucket->forEach([&found](std::string_view name, std::int64_t count) {
+    // Each part packs its rows, so that the threads hold little, and this thread makes the
+    // rows' names, each once, in its place.
+    const NameRun latest = latestRun();
+    std::vector<PackedRows> parts = foldNamesInParts<PackedRows>(
+        sources(latest), [](PackedRows& rows, std::string_view name, std::int64_t count) {
             if (count >= 2)
-                found.push_back({name, count});
+                rows.add(name, count);
         });
-    }
-    sortRows(found);
+    std::size_t total = 0;
+    for (const PackedRows& part : parts)
+        total += part.rows();
     std::vector<DuplicateRow> rows;
-    rows.reserve(found.size());
-    for (const FoundRow& row : found)
-        rows.push_back({std::string(row.name), row.count});
+    rows.reserve(total);
+    for (PackedRows& part : parts) {
+        part.forEach([&rows](std::string_view name, std::int64_t count) {
+            rows.push_back({std::string(name), count});
+        });
+        part = PackedRows();
+    }
     return rows;
 }
 
 std::int64_t DuplicateIndex::duplicateCount() const {
-    std::int64_t count = 0;
-    for (const auto& bucket : buckets_) {
-        if (bucket)
-            count += bucket->duplicateFiles();
+    const NameRun latest = latestRun();
+    std::int64_t files = 0;
+    for (const std::int64_t part : foldNamesInParts<std::int64_t>(
+             sources(latest), [](std::int64_t&files, std::string_view, std::int64_t count) {
+                 if (count >= 2)
+                     files += count;
+             })) {
+        files += part;
     }
-    return count;
+    return files;
 }
 
 std::size_t DuplicateIndex::distinctNames() const {
+    const NameRun latest = latestRun();
     std::size_t names = 0;
-    for (const auto& bucket : buckets_) {
-        if (bucket)
-            names += bucket->distinctNames();
+    for (const std::size_t part : foldNamesInParts<std::size_t>(
+             sources(latest), [](std::size_t&names, std::string_view, std::int64_t) { ++names; })) {
+        names += part;
     }
     return names;
 }
 
 std::size_t DuplicateIndex::memoryBytes() const {
-    std::size_t bytes = 0;
-    for (const auto& bucket : buckets_) {
-        if (bucket)
-            bytes += sizeof(DuplicateBucket) + bucket->memoryBytes();
-    }
-    return bytes;
+    return runs_.memoryBytes() + (table_ ? sizeof(NameTable) + table_->memoryBytes() : 0);
 }
 
 void DuplicateIndex::release() {
-    for (auto& bucket : buckets_)
-        bucket.reset();
+    table_.reset();
+    runs_ = TieredRuns();
+    namesPutAside_ = 0;
 }
 
 bool DuplicateIndex::empty() const {
-    return std::none_of(buckets_.begin(), buckets_.end(),
-                        [](const auto& bucket) { return bucket != nullptr; });
+    return !table_ && runs_.empty();
 }
 
 }  // namespace vorlent

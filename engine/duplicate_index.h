@@ -1,14 +1,23 @@
 #pragma once
 // The index of file names that the walk meets, for the names that occur more than once.
-// Names are counted by their lower-cased form in 27 buckets: one per letter a to z for the
-// names that start with it, one for all others. Folders never count.
+// Names are counted by their lower-cased form. Folders never count.
+//
+// Most names on a drive occur once, so the index is built to hold many names in little
+// memory: the latest names are counted in a small hash table; when it is full, its names are
+// put aside as a sorted, front-coded run, and runs of like size are merged into one a slice at
+// a time, so that there are few and a name that recurs is held about once. The rows and counts
+// come from the runs and the table read side by side in byte order, in parts on several
+// threads.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/name_run.h"
+#include "engine/run_merge.h"
+#include "engine/tiered_runs.h"
 
 namespace vorlent {
 
@@ -18,12 +27,10 @@ struct DuplicateRow {
     std::int64_t count = 0;  // at least 2
 };
 
-class DuplicateBucket;
+class NameTable;
 
 class DuplicateIndex {
 public:
-    static constexpr std::size_t kBuckets = 27;
-
     DuplicateIndex();
     ~DuplicateIndex();
     DuplicateIndex(DuplicateIndex&&) noexcept;
@@ -40,18 +47,29 @@ public:
     // counts.
     std::int64_t duplicateCount() const;
 
-    // Releases every bucket; the index is empty afterwards.
+    // Releases every name; the index is empty afterwards.
     void release();
     bool empty() const;
 
-    // Distinct names held, and the bytes the buckets hold on the heap (for measurements).
+    // Distinct names held, and the bytes the index holds on the heap (for measurements).
     std::size_t distinctNames() const;
     std::size_t memoryBytes() const;
 
 private:
     void addFolded(std::string_view foldedName, std::int64_t amount);
+    // Puts the table's names aside as a run.
+    void putAside();
+    // The names the table takes.
+    std::size_t tableSize() const;
+    // The table's names as a run.
+    NameRun latestRun() const;
+    // Where the index's names are to be read, with the table's given as a run.
+    std::vector<NameSource> sources(const NameRun& latest) const;
 
-    std::array<std::unique_ptr<DuplicateBucket>, kBuckets> buckets_;
+    std::unique_ptr<NameTable> table_;  // none before the first name
+    TieredRuns runs_;
+    std::size_t namesPutAside_ = 0;
+    std::uint32_t countedSinceSlice_ = 0;
 };
 
 }  // namespace vorlent

@@ -220,5 +220,93 @@ TEST(DuplicateIndex, CountsOfAnySizeStayTrue) {
     EXPECT_EQ(a.duplicateCount(), bigA + smallA);
 }
 
+using Counts = std::map<std::string, std::int64_t>;
+
+Rows duplicateRowsOf(const Counts& counts) {
+    Rows rows;
+    for (const auto& [name, count] : counts) {
+        if (count >= 2)
+            rows.emplace_back(name, count);
+    }
+    return rows;
+}
+
+std::int64_t duplicateFilesOf(const Counts& counts) {
+    std::int64_t files = 0;
+    for (const auto& [name, count] : counts)
+        files += count >= 2 ? count : 0;
+    return files;
+}
+
+// File names as a drive has them: numbered names that share their beginnings, in any letter
+// case, many of them once, some many times.
+std::string driveName(std::mt19937& random) {
+    static const char* const kStems[] = {"IMG_", "photo_", "Frame", "page", "track", "x"};
+    static const char* const kEndings[] = {".jpg", ".PNG", ".css", ".js", "", ".tar.gz"};
+    const std::uint32_t pick = random();
+    std::string name =
+        kStems[pick % 6] + std::to_string(random() % 200000) + kEndings[pick / 6 % 6];
+    if (pick % 97 == 0)
+        name = "Thumbs.db";
+    if (pick % 501 == 0)
+        name += std::string(300, 'z');
+    return name;
+}
+
+// Enough names for the index to put many runs aside and merge them, and to read its rows in
+// parts; its answers are checked against a map now and then on the way, as a merge may be
+// under way at any of those times.
+TEST(DuplicateIndex, AgreesWithAMapWhileItsNamesArePutAsideAndMerged) {
+    std::mt19937 random(20260101);
+    DuplicateIndex index;
+    Counts counts;
+    for (const int upTo : {1000, 40000, 123457, 200000, 250000, 300000}) {
+        while (static_cast<int>(counts.size()) < upTo) {
+            const std::string name = driveName(random);
+            index.add(name);
+            ++counts[toLowerAscii(name)];
+        }
+        ASSERT_EQ(rowsOf(index), duplicateRowsOf(counts)) << upTo;
+        EXPECT_EQ(index.duplicateCount(), duplicateFilesOf(counts)) << upTo;
+        EXPECT_EQ(index.distinctNames(), counts.size()) << upTo;
+    }
+    EXPECT_GT(counts.at("thumbs.db"), 2500);
+}
+
+TEST(DuplicateIndex, MergesIndexesOfManyNames) {
+    std::mt19937 random(77);
+    DuplicateIndex left;
+    DuplicateIndex right;
+    Counts counts;
+    for (int n = 0; n < 150000; ++n) {
+        const std::string name = driveName(random);
+        (n % 3 == 0 ? right : left).add(name);
+        ++counts[toLowerAscii(name)];
+    }
+    left.merge(right);
+    EXPECT_EQ(rowsOf(left), duplicateRowsOf(counts));
+    EXPECT_EQ(left.duplicateCount(), duplicateFilesOf(counts));
+    EXPECT_EQ(left.distinctNames(), counts.size());
+}
+
+TEST(DuplicateIndex, HoldsManyNamesInLessMemoryThanTheirBytes) {
+    DuplicateIndex index;
+    std::size_t nameBytes = 0;
+    for (int n = 0; n < 400000; ++n) {
+        const std::string name = "photo_" + std::to_string(1000000 + n * 7) + ".jpg";
+        index.add(name);
+        nameBytes += name.size();
+    }
+    // Neighbours in byte order share all but their last few digits and the ending: the names
+    // aside take about half their bytes, the table of the latest names a little more.
+    EXPECT_LT(index.memoryBytes(), nameBytes * 3 / 4);
+    index.release();
+    EXPECT_EQ(index.memoryBytes(), 0u);
+    EXPECT_TRUE(index.empty());
+    index.add("again");
+    index.add("AGAIN");
+    EXPECT_EQ(rowsOf(index), (Rows{{"again", 2}}));
+}
+
 }  // namespace
 }  // namespace vorlent
