@@ -146,7 +146,7 @@ void ScanRun::walkDrive(const ScanDrive& drive, FolderNode& root) {
         most = mostWalkThreads(threads);
     }
     if (threads <= 1) {
-        FolderWalk(model_, fileSystem_).WalkFolder(drive, root);
+        FolderWalk(model_, fileSystem_, nullptr, this->threads()).WalkFolder(drive, root);
     } else {
         ParallelFolderWalk(model_, fileSystem_, threads, this->threads(), most)
             .WalkFolder(drive, root);

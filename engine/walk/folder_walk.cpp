@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/fs/volume.h"
+#include "engine/walk/name_feed.h"
 #include "engine/walk/walk_rules.h"
 
 namespace vorlent {
@@ -66,8 +67,9 @@ void orderChildren(FolderNode& node) {
     }
 }
 
-FolderWalk::FolderWalk(ScanModel& model, FileSystem& fileSystem, WalkReport* report)
-    : model_(model), fileSystem_(fileSystem), report_(report) {}
+FolderWalk::FolderWalk(ScanModel& model, FileSystem& fileSystem, WalkReport* report,
+                       ThreadStarter& starter)
+    : model_(model), fileSystem_(fileSystem), report_(report), starter_(starter) {}
 
 void FolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
     WalkStart start = openWalkStart(drive, fileSystem_);
@@ -75,6 +77,10 @@ void FolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
         node.unreadable = drive.drive.has_value();
         return;
     }
+
+    // The names are counted on a thread of their own while the walk goes on; without it, here.
+    NameFeed names(model_.duplicates, 1, NameFeed::kSpareBatchesPerGatherer, starter_);
+    NameFeed::Gatherer gatherer(names);
 
     const std::int64_t clusterSize = model_.drive.ClusterSize;
     const bool quickRejection = isLargestFirst(model_.topFiles);
@@ -154,8 +160,9 @@ void FolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
             candidate_.Folder = frame.node;
             placeCandidate(topFiles, candidate_);
         }
-        model_.duplicates.add(entry.name);
+        gatherer.add(entry.name);
     }
+    names.finish({&gatherer});
 }
 
 }  // namespace vorlent

@@ -10,6 +10,7 @@
 #include "engine/scan_model.h"
 #include "engine/walk/inode_set.h"
 #include "engine/walk/scan_drive.h"
+#include "engine/walk/thread_starter.h"
 
 namespace vorlent {
 
@@ -29,7 +30,9 @@ void orderChildren(FolderNode& node);
 
 class FolderWalk {
 public:
-    FolderWalk(ScanModel& model, FileSystem& fileSystem, WalkReport* report = nullptr);
+    // The starter starts the thread that counts the names into the duplicate index.
+    FolderWalk(ScanModel& model, FileSystem& fileSystem, WalkReport* report = nullptr,
+               ThreadStarter& starter = systemThreads());
 
     // Walks the drive's root into the node's record, and every folder below it; nothing where
     // the letter names no volume. The Top 20 paths begin with the root text without its "\".
@@ -41,6 +44,7 @@ private:
     ScanModel& model_;
     FileSystem& fileSystem_;
     WalkReport* report_;
+    ThreadStarter& starter_;
     // Files with several links already counted, by device and inode: their bytes, slack and
     // place in the Top 20 count once, at the first link met.
     FileSet linkedFilesSeen_;

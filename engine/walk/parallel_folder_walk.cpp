@@ -65,7 +65,7 @@ ParallelFolderWalk::ParallelFolderWalk(ScanModel& model, FileSystem& fileSystem,
       mostThreads_(std::max(mostThreads, threads_)),
       starter_(starter),
       clocks_(clocks),
-      sequentialWalk_(model, fileSystem) {}
+      sequentialWalk_(model, fileSystem, nullptr, starter) {}
 
 ParallelFolderWalk::~ParallelFolderWalk() = default;
 

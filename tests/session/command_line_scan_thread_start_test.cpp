@@ -52,20 +52,21 @@ TEST(CommandLineScanThreadStartTest, WithoutTheProgressLinesThreadTheScanRunsAnd
     DriveTable drives;
     drives.add(Drive{'c', "/c", "ext4", "", DriveKind::Fixed});
 
-    // The progress line asks first, the scan thread next, then the scan thread for the thread
-    // that forms the duplicate rows, which it forms itself when refused.
+    // The progress line asks first, the scan thread next, then the walk for the thread that
+    // counts the names, which it counts itself when refused, then the scan thread for the
+    // thread that forms the duplicate rows, which it forms itself when refused.
     RefusingStarter starter(0);
     starter.allow(1, 1);
     const Scanned refused = scan(memory, drives, starter);
-    EXPECT_EQ(starter.refusals(), 2);
+    EXPECT_EQ(starter.refusals(), 3);
     EXPECT_EQ(refused.progress, "");
     EXPECT_FALSE(refused.result.error);
     EXPECT_EQ(refused.totalFiles, 2);
     ASSERT_EQ(refused.result.topTen.size(), 2u);
 
-    starter.allow(3);
+    starter.allow(4);
     const Scanned started = scan(memory, drives, starter);
-    EXPECT_EQ(starter.refusals(), 2);
+    EXPECT_EQ(starter.refusals(), 3);
     // However soon the scan ends, its line is wiped at the end.
     EXPECT_TRUE(started.progress.ends_with("\r\x1b[K")) << started.progress;
     EXPECT_FALSE(started.result.error);
