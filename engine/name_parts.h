@@ -49,7 +49,7 @@ std::vector<Result> foldNamesInParts(const std::vector<NameSource>& sources, Fol
     }
     const std::size_t cores = std::max(std::thread::hardware_concurrency(), 1u);
     const std::size_t parts =
-        largest == nullptr
+        largest == nullptr || largest->blocks() == 0
             ? 1
             : std::min({names / kNamesPerPart + 1, cores, kMostParts, largest->blocks()});
     // Part p reads the names from bounds[p - 1] on and before bounds[p].
