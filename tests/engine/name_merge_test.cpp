@@ -11,21 +11,13 @@
 #include <vector>
 
 #include "engine/name_run.h"
+#include "tests/engine/name_run_fixtures.h"
 
 namespace vorlent {
 namespace {
 
-using Names = std::map<std::string, std::int64_t>;
-
-NameRun runOf(const Names& names) {
-    NameRun::Writer writer(16);
-    std::string previous;
-    for (const auto& [name, count] : names) {
-        writer.add(name, sharedLength(previous, name), count);
-        previous = name;
-    }
-    return writer.finish();
-}
+using nametest::Names;
+using nametest::runOf;
 
 // Merges the runs, checking that the names ascend and share with the one before what the
 // merge says.

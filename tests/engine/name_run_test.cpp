@@ -11,20 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "tests/engine/name_run_fixtures.h"
+
 namespace vorlent {
 namespace {
 
-using Names = std::map<std::string, std::int64_t>;  // in byte order, as the runs hold them
-
-NameRun runOf(const Names& names) {
-    NameRun::Writer writer(16);
-    std::string previous;
-    for (const auto& [name, count] : names) {
-        writer.add(name, sharedLength(previous, name), count);
-        previous = name;
-    }
-    return writer.finish();
-}
+using nametest::Names;
+using nametest::runOf;
 
 // Reads the reader to its end, checking on the way that each name follows the one before it
 // and shares with it what the reader says.
