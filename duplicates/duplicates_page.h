@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/duplicate_index.h"
+#include "engine/names/duplicate_index.h"
 #include "toolkit/report_list_view.h"
 #include "toolkit/row_block.h"
 

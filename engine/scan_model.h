@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/capped_sum.h"
-#include "engine/duplicate_index.h"
+#include "engine/names/duplicate_index.h"
 
 namespace vorlent {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/duplicate_index.h"
+#include "engine/names/duplicate_index.h"
 
 namespace vorlent {
 

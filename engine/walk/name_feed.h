@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/duplicate_index.h"
+#include "engine/names/duplicate_index.h"
 #include "engine/walk/thread_starter.h"
 
 namespace vorlent {

@@ -1,4 +1,4 @@
-#include "engine/duplicate_index.h"
+#include "engine/names/duplicate_index.h"
 
 #include <gtest/gtest.h>
 

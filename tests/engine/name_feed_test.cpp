@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/duplicate_index.h"
+#include "engine/names/duplicate_index.h"
 
 namespace vorlent {
 namespace {

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "engine/name_run.h"
+#include "engine/names/name_run.h"
 
 namespace vorlent::nametest {
 

@@ -1,4 +1,4 @@
-#include "engine/name_table.h"
+#include "engine/names/name_table.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/name_run.h"
+#include "engine/names/name_run.h"
 
 namespace vorlent {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/run_merge.h"
+#include "engine/names/run_merge.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/name_merge.h"
-#include "engine/name_run.h"
+#include "engine/names/name_merge.h"
+#include "engine/names/name_run.h"
 #include "tests/engine/name_run_fixtures.h"
 
 namespace vorlent {

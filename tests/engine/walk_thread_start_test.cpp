@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/duplicate_index.h"
+#include "engine/names/duplicate_index.h"
 #include "engine/walk/name_feed.h"
 #include "engine/walk/parallel_folder_walk.h"
 #include "engine/walk/thread_starter.h"

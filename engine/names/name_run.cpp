@@ -1,4 +1,4 @@
-#include "engine/name_run.h"
+#include "engine/names/name_run.h"
 
 #include <bit>
 #include <cstring>

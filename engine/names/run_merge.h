@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/name_merge.h"
-#include "engine/name_run.h"
+#include "engine/names/name_merge.h"
+#include "engine/names/name_run.h"
 
 namespace vorlent {
 

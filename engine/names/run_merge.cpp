@@ -1,4 +1,4 @@
-#include "engine/run_merge.h"
+#include "engine/names/run_merge.h"
 
 #include <utility>
 

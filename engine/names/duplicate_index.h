@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/name_run.h"
-#include "engine/run_merge.h"
-#include "engine/tiered_runs.h"
+#include "engine/names/name_run.h"
+#include "engine/names/run_merge.h"
+#include "engine/names/tiered_runs.h"
 
 namespace vorlent {
 

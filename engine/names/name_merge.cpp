@@ -1,4 +1,4 @@
-#include "engine/name_merge.h"
+#include "engine/names/name_merge.h"
 
 #include <algorithm>
 #include <cstring>

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/name_run.h"
+#include "engine/names/name_run.h"
 
 namespace vorlent {
 

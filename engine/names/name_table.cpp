@@ -1,4 +1,4 @@
-#include "engine/name_table.h"
+#include "engine/names/name_table.h"
 
 #include <algorithm>
 #include <array>

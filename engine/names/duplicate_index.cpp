@@ -1,15 +1,15 @@
-#include "engine/duplicate_index.h"
+#include "engine/names/duplicate_index.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "engine/name_merge.h"
-#include "engine/name_parts.h"
-#include "engine/name_table.h"
-#include "engine/run_merge.h"
+#include "engine/names/name_merge.h"
+#include "engine/names/name_parts.h"
+#include "engine/names/name_table.h"
+#include "engine/names/run_merge.h"
+#include "engine/names/tiered_runs.h"
 #include "engine/text.h"
-#include "engine/tiered_runs.h"
 
 namespace vorlent {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/name_run.h"
-#include "engine/run_merge.h"
+#include "engine/names/name_run.h"
+#include "engine/names/run_merge.h"
 
 namespace vorlent {
 

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/name_merge.h"
-#include "engine/name_run.h"
-#include "engine/run_merge.h"
+#include "engine/names/name_merge.h"
+#include "engine/names/name_run.h"
+#include "engine/names/run_merge.h"
 #include "engine/walk/thread_starter.h"
 
 namespace vorlent {

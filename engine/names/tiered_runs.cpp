@@ -1,4 +1,4 @@
-#include "engine/tiered_runs.h"
+#include "engine/names/tiered_runs.h"
 
 #include <algorithm>
 #include <array>

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/name_run.h"
+#include "engine/names/name_run.h"
 
 namespace vorlent {
 
