@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -175,13 +174,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--threads" && i + 1 < argc) {
-            const std::string_view value = argv[++i];
-            if (value == "auto") {
-                threads = 0;
-                continue;
-            }
-            auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), threads);
-            if (error != std::errc{} || end != value.data() + value.size() || threads == 0)
+            if (!vorlent::bench::parseThreads(argv[++i], threads))
                 usage();
         } else if (directoryText.empty() && !argument.starts_with("--")) {
             directoryText = argument;

@@ -1,12 +1,14 @@
 #pragma once
-// What every benchmark program shares: the directory it measures, checked once, and its
-// figures printed as "key: value" lines.
+// What every benchmark program shares: the directory it measures, checked once, its thread
+// count argument, and its figures printed as "key: value" lines.
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace vorlent::bench {
@@ -20,6 +22,21 @@ inline std::filesystem::path measuredDirectory(const std::string& text, const ch
         std::exit(2);
     }
     return directory;
+}
+
+// A count of 1 or more, the whole text a number.
+inline bool parseCount(std::string_view text, unsigned& count) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    return error == std::errc{} && end == text.data() + text.size() && count > 0;
+}
+
+// "--threads N|auto": a count, or 0 for auto, the number the program would take.
+inline bool parseThreads(std::string_view text, unsigned& threads) {
+    if (text == "auto") {
+        threads = 0;
+        return true;
+    }
+    return parseCount(text, threads);
 }
 
 inline void printFigure(const char* key, std::int64_t value) {

@@ -10,7 +10,6 @@
 
 #include <sys/resource.h>
 
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,26 +47,15 @@ struct Options {
     std::exit(2);
 }
 
-// A count of 1 or more.
-bool parseCount(std::string_view value, unsigned& count) {
-    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
-    return error == std::errc{} && end == value.data() + value.size() && count > 0;
-}
-
 Options parseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--threads" && i + 1 < argc) {
-            const std::string_view value = argv[++i];
-            if (value == "auto") {
-                options.threads = 0;
-                continue;
-            }
-            if (!parseCount(value, options.threads))
+            if (!bench::parseThreads(argv[++i], options.threads))
                 usage();
         } else if (argument == "--most-threads" && i + 1 < argc) {
-            if (!parseCount(argv[++i], options.mostThreads))
+            if (!bench::parseCount(argv[++i], options.mostThreads))
                 usage();
         } else if (options.directory.empty() && !argument.starts_with("--")) {
             options.directory = argument;
