@@ -28,9 +28,9 @@
 #include "bench/bench_output.h"
 #include "duplicates/dup_file_info.h"
 #include "engine/fs/drive_table.h"
-#include "engine/fs/linux_duplicate_file_system.h"
+#include "engine/fs/linux_dup_dialog_file_system.h"
 #include "engine/value_format.h"
-#include "tests/support/forwarding_duplicate_file_system.h"
+#include "tests/support/forwarding_dup_dialog_file_system.h"
 #include "toolkit/message_boxes.h"
 #include "toolkit/report_list_view.h"
 
@@ -78,9 +78,9 @@ Options parseOptions(int argc, char** argv) {
 
 // Passes every call on; notes when a folder was last read to its end and counts the folders
 // opened.
-class TimedFileSystem final : public testsupport::ForwardingDuplicateFileSystem {
+class TimedFileSystem final : public testsupport::ForwardingDupDialogFileSystem {
 public:
-    using ForwardingDuplicateFileSystem::ForwardingDuplicateFileSystem;
+    using ForwardingDupDialogFileSystem::ForwardingDupDialogFileSystem;
 
     std::unique_ptr<SearchFolder> openSearchRoot(const std::string& folder) override {
         ++opened;
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
     drive.letter = 'c';
     drive.mountPoint = directory.string();
     drives.add(drive);
-    LinuxDuplicateFileSystem machine;
+    LinuxDupDialogFileSystem machine;
     TimedFileSystem fileSystem(machine);
     ValueFormat format;
     NoMessageBoxes boxes;

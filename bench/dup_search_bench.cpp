@@ -22,14 +22,14 @@
 #include <string_view>
 
 #include "bench/bench_output.h"
-#include "engine/fs/linux_duplicate_file_system.h"
+#include "engine/fs/linux_dup_dialog_file_system.h"
 #include "engine/value_format.h"
 #include "engine/walk/walk_threads.h"
-#include "session/dup_date_time.h"
-#include "session/dup_name_pattern.h"
-#include "session/dup_row.h"
-#include "session/dup_search.h"
-#include "tests/support/forwarding_duplicate_file_system.h"
+#include "session/duplicates/dup_date_time.h"
+#include "session/duplicates/dup_name_pattern.h"
+#include "session/duplicates/dup_row.h"
+#include "session/duplicates/dup_search.h"
+#include "tests/support/forwarding_dup_dialog_file_system.h"
 
 namespace {
 
@@ -84,9 +84,9 @@ Options parseOptions(int argc, char** argv) {
 
 // Passes every call on, counting the folders opened and noting how many had been opened when
 // the search last asked for a file's details, which it does for the files it lists alone.
-class CountingFileSystem final : public testsupport::ForwardingDuplicateFileSystem {
+class CountingFileSystem final : public testsupport::ForwardingDupDialogFileSystem {
 public:
-    using ForwardingDuplicateFileSystem::ForwardingDuplicateFileSystem;
+    using ForwardingDupDialogFileSystem::ForwardingDupDialogFileSystem;
 
     std::unique_ptr<SearchFolder> openSearchRoot(const std::string& folder) override {
         ++opened_;
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path directory =
         bench::measuredDirectory(options.directory, "dup_search_bench");
 
-    LinuxDuplicateFileSystem machine;
+    LinuxDupDialogFileSystem machine;
     CountingFileSystem fileSystem(machine);
     ValueFormat format;
     const DateTimeSeparators separators;

@@ -27,8 +27,8 @@
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
 #include "engine/walk/scan_drive.h"
-#include "session/folder_file_listing.h"
-#include "session/size_text_order.h"
+#include "session/listing/folder_file_listing.h"
+#include "session/listing/size_text_order.h"
 
 namespace {
 

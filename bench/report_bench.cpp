@@ -25,9 +25,9 @@
 #include "engine/fs/drive_table.h"
 #include "engine/fs/linux_file_system.h"
 #include "engine/value_format.h"
-#include "session/command_line_scan.h"
-#include "session/linux_report_files.h"
-#include "session/report_writer.h"
+#include "session/report/command_line_scan.h"
+#include "session/report/linux_report_files.h"
+#include "session/report/report_writer.h"
 
 extern char** environ;
 

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "engine/fs/drive_table.h"
-#include "engine/fs/duplicate_file_system.h"
+#include "engine/fs/dup_dialog_file_system.h"
 #include "engine/value_format.h"
-#include "session/dup_date_time.h"
-#include "session/duplicate_files.h"
+#include "session/duplicates/dup_date_time.h"
+#include "session/duplicates/duplicate_files.h"
 #include "toolkit/message_boxes.h"
 
 class QCheckBox;
@@ -33,7 +33,7 @@ class DupFileWindowView;
 
 // What the dialog works with; every reference must outlive it.
 struct DupFileServices {
-    DuplicateFileSystem& fileSystem;
+    DupDialogFileSystem& fileSystem;
     const DriveTable& drives;
     const ValueFormat& format;
     DateTimeSeparators separators;

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "duplicates/dup_file_info.h"
-#include "session/duplicate_files.h"
+#include "session/duplicates/duplicate_files.h"
 #include "toolkit/list_row.h"
 #include "toolkit/report_list_view.h"
 #include "toolkit/text.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "session/dup_file_view.h"
+#include "session/duplicates/dup_file_view.h"
 #include "toolkit/gui_thread.h"
 #include "toolkit/message_boxes.h"
 

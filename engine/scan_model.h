@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/capped_sum.h"
+#include "engine/fs/drive_figures.h"
 #include "engine/names/duplicate_index.h"
 
 namespace vorlent {
@@ -179,12 +180,6 @@ struct ScanTotals {
     // them while the window thread's tick reads the start.
     std::atomic<SteadyTime> ScanStartTime{};
     std::atomic<SteadyTime> ScanFinishTime{};
-};
-
-struct DriveFigures {
-    std::int64_t DriveSize = 0;    // -1: the drive is not ready
-    std::int64_t DriveFree = 0;    // -1: the drive is not ready
-    std::int64_t ClusterSize = 0;  // bytes per cluster
 };
 
 // One-byte flags through which the threads coordinate; each read and written atomically.

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "session/folder_paths.h"
+#include "session/scan/folder_paths.h"
 #include "toolkit/folder_tree_model.h"
 #include "toolkit/text.h"
 

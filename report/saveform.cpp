@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "report/top_ten_page.h"
-#include "session/linux_report_files.h"
-#include "session/report_writer.h"
+#include "session/report/linux_report_files.h"
+#include "session/report/report_writer.h"
 #include "toolkit/drive_box.h"
 #include "toolkit/focus_keeping.h"
 #include "toolkit/message_boxes.h"

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "engine/scan_model.h"
-#include "session/report_files.h"
+#include "session/report/report_files.h"
 
 class QCheckBox;
 class QFileDialog;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "session/scan_view.h"
+#include "session/scan/scan_view.h"
 #include "toolkit/list_row.h"
 #include "toolkit/report_list_view.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "session/folder_file_listing.h"
+#include "session/listing/folder_file_listing.h"
 #include "toolkit/gui_thread.h"
 #include "toolkit/message_boxes.h"
 #include "ui/main_window_widgets.h"

@@ -9,8 +9,8 @@
 
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
-#include "session/folder_file_listing.h"
-#include "session/scan_run.h"
+#include "session/listing/folder_file_listing.h"
+#include "session/scan/scan_run.h"
 #include "ui/file_list_window_view.h"
 #include "ui/main_window_widgets.h"
 #include "ui/window_services.h"

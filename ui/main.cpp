@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <clocale>
 
-#include "session/report_command.h"
+#include "session/report/report_command.h"
 #include "toolkit/pictures.h"
 #include "ui/vorlent_app.h"
 

@@ -7,7 +7,7 @@
 
 #include "map/folder_map.h"
 #include "report/top_ten_page.h"
-#include "session/folder_paths.h"
+#include "session/scan/folder_paths.h"
 #include "toolkit/desktop_opener.h"
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/report_list_view.h"

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "engine/scan_model.h"
-#include "session/scan_run.h"
+#include "session/scan/scan_run.h"
 #include "ui/window_services.h"
 
 class QMenu;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "session/scan_view.h"
+#include "session/scan/scan_view.h"
 #include "toolkit/gui_thread.h"
 #include "toolkit/message_boxes.h"
 #include "ui/main_window_widgets.h"

@@ -11,7 +11,7 @@
 #include <map>
 #include <utility>
 
-#include "session/scan_view.h"
+#include "session/scan/scan_view.h"
 
 class QLabel;
 class QPushButton;

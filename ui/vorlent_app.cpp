@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "duplicates/dup_file_info.h"
-#include "engine/fs/linux_duplicate_file_system.h"
+#include "engine/fs/linux_dup_dialog_file_system.h"
 #include "engine/fs/linux_file_system.h"
-#include "engine/fs/listing_duplicate_file_system.h"
-#include "engine/walk/thread_starter.h"
+#include "engine/fs/listing_dup_dialog_file_system.h"
+#include "engine/threads/thread_starter.h"
 #include "report/saveform.h"
 #include "toolkit/drive_box.h"
 #include "ui/classic_style.h"
@@ -25,7 +25,7 @@ AppParts AppParts::ofThisMachine() {
             ValueFormat(Separators::fromLocale()),
             std::make_unique<toolkit::QtMessageBoxes>(),
             [](int exitCode) { QCoreApplication::exit(exitCode); },
-            std::make_unique<LinuxDuplicateFileSystem>(),
+            std::make_unique<LinuxDupDialogFileSystem>(),
             DateTimeSeparators::fromLocale()};
 }
 
@@ -47,7 +47,7 @@ VorlentApp::VorlentApp(AppParts parts) : parts_(std::move(parts)) {
     saveform_ = std::make_unique<Tsaveform>();
     if (!parts_.duplicateFileSystem)
         parts_.duplicateFileSystem =
-            std::make_unique<ListingDuplicateFileSystem>(*parts_.fileSystem);
+            std::make_unique<ListingDupDialogFileSystem>(*parts_.fileSystem);
     DupFileInfo = std::make_unique<TDupFileInfo>(
         DupFileServices{*parts_.duplicateFileSystem, parts_.drives, parts_.format, parts_.dateTime,
                         *parts_.messageBoxes});

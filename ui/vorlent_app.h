@@ -8,14 +8,14 @@
 #include <memory>
 
 #include "engine/fs/drive_table.h"
-#include "engine/fs/duplicate_file_system.h"
+#include "engine/fs/dup_dialog_file_system.h"
 #include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
-#include "session/clock.h"
-#include "session/dup_date_time.h"
-#include "session/scan_control.h"
-#include "session/scan_run.h"
+#include "session/scan/clock.h"
+#include "session/duplicates/dup_date_time.h"
+#include "session/scan/scan_control.h"
+#include "session/scan/scan_run.h"
 #include "toolkit/message_boxes.h"
 #include "ui/folder_views.h"
 #include "ui/main_window_menus.h"
@@ -80,7 +80,7 @@ struct AppParts {
     std::unique_ptr<toolkit::MessageBoxes> messageBoxes;
     ExitRequest exit;
     // What the duplicate files dialog searches and deletes through; none: the file system.
-    std::unique_ptr<DuplicateFileSystem> duplicateFileSystem = nullptr;
+    std::unique_ptr<DupDialogFileSystem> duplicateFileSystem = nullptr;
     DateTimeSeparators dateTime = {};
     // How a folder is shown in the file manager; none: the desktop's own opener.
     std::unique_ptr<toolkit::DesktopOpener> desktop = {};

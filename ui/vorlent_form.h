@@ -14,7 +14,7 @@
 #include <array>
 #include <memory>
 
-#include "session/scan_control.h"
+#include "session/scan/scan_control.h"
 #include "ui/main_window_widgets.h"
 #include "ui/window_services.h"
 

@@ -10,7 +10,7 @@
 #include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
-#include "session/clock.h"
+#include "session/scan/clock.h"
 #include "toolkit/desktop_opener.h"
 #include "toolkit/message_boxes.h"
 

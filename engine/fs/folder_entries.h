@@ -16,13 +16,13 @@
 namespace vorlent {
 
 // One record of a getdents64 buffer (the layout of struct dirent64).
-struct FolderRecord {
+struct DirentRecord {
     const char* name;
     unsigned char type;
     std::size_t length;
 };
 
-inline FolderRecord recordAt(const char* at) {
+inline DirentRecord recordAt(const char* at) {
     unsigned short length = 0;
     std::memcpy(&length, at + offsetof(struct dirent64, d_reclen), sizeof length);
     return {at + offsetof(struct dirent64, d_name),

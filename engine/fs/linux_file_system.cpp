@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "engine/fs/descriptor_budget.h"
+#include "engine/fs/budget/descriptor_budget.h"
 #include "engine/fs/folder_entries.h"
 #include "engine/fs/linux_listing.h"
 #include "engine/fs/mount_table.h"

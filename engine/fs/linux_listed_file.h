@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "engine/fs/duplicate_file_system.h"
+#include "engine/fs/dup_dialog_file_system.h"
 
 namespace vorlent {
 

@@ -11,13 +11,13 @@
 #include <optional>
 #include <utility>
 
-#include "engine/fs/descriptor_budget.h"
-#include "engine/fs/descriptor_holder.h"
+#include "engine/fs/budget/descriptor_budget.h"
+#include "engine/fs/budget/descriptor_holder.h"
 #include "engine/fs/folder_entries.h"
 #include "engine/fs/folder_identity.h"
-#include "engine/fs/folder_in_memory.h"
-#include "engine/fs/folder_link.h"
-#include "engine/fs/held_descriptor.h"
+#include "engine/fs/budget/folder_in_memory.h"
+#include "engine/fs/budget/folder_place.h"
+#include "engine/fs/budget/held_descriptor.h"
 
 namespace vorlent {
 
@@ -37,21 +37,21 @@ struct ListingTree {
 
 class LinuxListing final : public DirectoryListing, private DescriptorHolder {
 public:
-    LinuxListing(std::shared_ptr<ListingTree> tree, std::unique_ptr<FolderLink> link, int fd,
+    LinuxListing(std::shared_ptr<ListingTree> tree, std::unique_ptr<FolderPlace> place, int fd,
                  int depth, std::string_view pattern)
         : tree_(std::move(tree)),
-          link_(std::move(link)),
+          place_(std::move(place)),
           pattern_(pattern),
           descriptor_(
               tree_->budget.shardFor(reinterpret_cast<std::uintptr_t>(this) / sizeof(LinuxListing)),
               *this, depth) {
         std::lock_guard lock(descriptor_.shardMutex());
-        link_->listing = &descriptor_;
+        place_->listing = &descriptor_;
         descriptor_.attachLocked(fd);
     }
 
     ~LinuxListing() override {
-        tree_->budget.letGo(descriptor_, [this] { link_->listing = nullptr; });
+        tree_->budget.letGo(descriptor_, [this] { place_->listing = nullptr; });
     }
 
     LinuxListing(const LinuxListing&) = delete;
@@ -68,7 +68,7 @@ public:
         while (true) {
             if (position_ >= filled_ && !refill(fd))
                 return false;
-            FolderRecord record = recordAt(buffer_.get() + position_);
+            DirentRecord record = recordAt(buffer_.get() + position_);
             position_ += record.length;
             if (!pattern_.admits(record.name))
                 continue;
@@ -94,12 +94,12 @@ public:
             tree_->budget.closeUnheld(fd);
             return nullptr;
         }
-        auto link = std::make_unique<FolderLink>();
-        link->name.assign(name);
-        link->device = identity->device;
-        link->inode = identity->inode;
-        link->parent = link_.share();
-        return std::make_unique<LinuxListing>(tree_, std::move(link), fd, descriptor_.depth() + 1,
+        auto place = std::make_unique<FolderPlace>();
+        place->name.assign(name);
+        place->device = identity->device;
+        place->inode = identity->inode;
+        place->parent = place_.share();
+        return std::make_unique<LinuxListing>(tree_, std::move(place), fd, descriptor_.depth() + 1,
                                               pattern);
     }
 
@@ -121,7 +121,7 @@ private:
     }
 
     ReopenOutcome reopenLocked() override {
-        return reopenFolderLocked(tree_->budget, *link_.get(), tree_->mount);
+        return reopenFolderLocked(tree_->budget, *place_.get(), tree_->mount);
     }
 
     bool refill(int fd) {
@@ -143,7 +143,7 @@ private:
     }
 
     std::shared_ptr<ListingTree> tree_;
-    LinkReference link_;
+    PlaceReference place_;
     NamePattern pattern_;
     HeldDescriptor descriptor_;
 
@@ -173,11 +173,11 @@ std::unique_ptr<DirectoryListing> openLinuxListing(const std::string& folder,
         return nullptr;
     }
     auto tree = std::make_shared<ListingTree>(*identity);
-    auto link = std::make_unique<FolderLink>();
-    link->name = folder;
-    link->device = identity->device;
-    link->inode = identity->inode;
-    return std::make_unique<LinuxListing>(std::move(tree), std::move(link), fd, 0, pattern);
+    auto place = std::make_unique<FolderPlace>();
+    place->name = folder;
+    place->device = identity->device;
+    place->inode = identity->inode;
+    return std::make_unique<LinuxListing>(std::move(tree), std::move(place), fd, 0, pattern);
 }
 
 }  // namespace vorlent

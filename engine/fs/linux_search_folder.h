@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/fs/duplicate_file_system.h"
+#include "engine/fs/dup_dialog_file_system.h"
 
 namespace vorlent {
 

@@ -7,7 +7,7 @@
 #include "engine/capped_sum.h"
 #include "engine/fs/drive_table.h"
 #include "engine/fs/file_system.h"
-#include "engine/scan_model.h"
+#include "engine/fs/drive_figures.h"
 
 namespace vorlent {
 

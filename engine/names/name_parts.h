@@ -15,7 +15,7 @@
 #include "engine/names/name_merge.h"
 #include "engine/names/name_run.h"
 #include "engine/names/run_merge.h"
-#include "engine/walk/thread_starter.h"
+#include "engine/threads/thread_starter.h"
 
 namespace vorlent {
 

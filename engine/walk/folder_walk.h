@@ -10,7 +10,7 @@
 #include "engine/scan_model.h"
 #include "engine/walk/inode_set.h"
 #include "engine/walk/scan_drive.h"
-#include "engine/walk/thread_starter.h"
+#include "engine/threads/thread_starter.h"
 
 namespace vorlent {
 

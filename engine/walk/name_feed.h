@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/names/duplicate_index.h"
-#include "engine/walk/thread_starter.h"
+#include "engine/threads/thread_starter.h"
 
 namespace vorlent {
 

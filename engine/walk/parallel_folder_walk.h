@@ -24,7 +24,7 @@
 #include "engine/walk/folder_walk.h"
 #include "engine/walk/linked_files.h"
 #include "engine/walk/scan_drive.h"
-#include "engine/walk/thread_starter.h"
+#include "engine/threads/thread_starter.h"
 #include "engine/walk/thread_use.h"
 
 namespace vorlent {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/walk/thread_starter.h"
+#include "engine/threads/thread_starter.h"
 #include "engine/walk/thread_use.h"
 #include "engine/walk/walk_growth.h"
 #include "engine/walk/walk_thread.h"

@@ -1,4 +1,4 @@
-#include "engine/fs/descriptor_budget.h"
+#include "engine/fs/budget/descriptor_budget.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/fs/descriptor_holder.h"
-#include "engine/fs/held_descriptor.h"
+#include "engine/fs/budget/descriptor_holder.h"
+#include "engine/fs/budget/held_descriptor.h"
 #include "tests/support/child_process.h"
 
 namespace vorlent {

@@ -13,7 +13,7 @@
 #include "engine/names/duplicate_index.h"
 #include "engine/walk/name_feed.h"
 #include "engine/walk/parallel_folder_walk.h"
-#include "engine/walk/thread_starter.h"
+#include "engine/threads/thread_starter.h"
 #include "tests/engine/parallel_walk_fixtures.h"
 #include "tests/engine/thread_limit.h"
 #include "tests/engine/walk_fixtures.h"

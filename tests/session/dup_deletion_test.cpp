@@ -1,7 +1,7 @@
 // Deleting the selected rows' files: the questions asked and the answers given, which files go
 // and which rows stay, and DriveChanged, as a table of cases over the in-memory drive.
 
-#include "session/dup_deletion.h"
+#include "session/duplicates/dup_deletion.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/fs/drive_table.h"
-#include "engine/fs/listing_duplicate_file_system.h"
-#include "session/duplicate_files.h"
+#include "engine/fs/listing_dup_dialog_file_system.h"
+#include "session/duplicates/duplicate_files.h"
 #include "tests/session/recording_dup_file_view.h"
 #include "tests/support/forwarding_file_system.h"
 #include "tests/support/gate.h"
@@ -95,7 +95,7 @@ protected:
 
     MemoryFileSystem memory;
     HoldingFileSystem holding{memory};
-    ListingDuplicateFileSystem listed{holding};
+    ListingDupDialogFileSystem listed{holding};
     DriveTable drives;
     ValueFormat format;
     RecordingDupFileView view;

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "engine/fs/drive_table.h"
-#include "engine/fs/linux_duplicate_file_system.h"
-#include "session/dup_deletion.h"
-#include "session/dup_search.h"
-#include "session/duplicate_files.h"
+#include "engine/fs/linux_dup_dialog_file_system.h"
+#include "session/duplicates/dup_deletion.h"
+#include "session/duplicates/dup_search.h"
+#include "session/duplicates/duplicate_files.h"
 #include "tests/engine/dup_temp_volume.h"
 #include "tests/session/recording_dup_file_view.h"
 
@@ -69,7 +69,7 @@ protected:
     }
 
     testsupport::TempVolume volume;
-    LinuxDuplicateFileSystem fileSystem;
+    LinuxDupDialogFileSystem fileSystem;
     DriveTable drives;
     ValueFormat format;
     RecordingDupFileView view;

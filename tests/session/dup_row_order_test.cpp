@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "session/dup_date_time.h"
-#include "session/dup_name_pattern.h"
-#include "session/dup_row.h"
+#include "session/duplicates/dup_date_time.h"
+#include "session/duplicates/dup_name_pattern.h"
+#include "session/duplicates/dup_row.h"
 
 namespace vorlent {
 namespace {

@@ -4,7 +4,7 @@
 // any-extension pattern, the rows' texts and real paths, and the search on several threads,
 // which finds the same rows in the same order.
 
-#include "session/dup_search.h"
+#include "session/duplicates/dup_search.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/fs/listing_duplicate_file_system.h"
+#include "engine/fs/listing_dup_dialog_file_system.h"
 #include "tests/support/forwarding_file_system.h"
 #include "tests/support/memory_file_system.h"
 
@@ -107,7 +107,7 @@ protected:
 
     MemoryFileSystem memory;
     OpeningLog log{memory};
-    ListingDuplicateFileSystem files{log};
+    ListingDupDialogFileSystem files{log};
     ValueFormat format;
     DateTimeSeparators separators;
 };
@@ -150,7 +150,7 @@ TEST_F(DupSearchTest, TheCountStopsTheSearchInTheListingsOrder) {
             drive.addFile("/c/" + std::string(first) + "/readme.txt", 2);
         drive.addFile("/c/after/readme.txt", 3);
         OpeningLog opened(drive);
-        ListingDuplicateFileSystem through(opened);
+        ListingDupDialogFileSystem through(opened);
         DupSearchRequest request{"c:", "/c", DupNameMatch::exactName("readme.txt"), 2};
         const DupSearchResult result =
             SearchDuplicates({through, format, separators}, request, [] { return false; });
@@ -221,7 +221,7 @@ TEST_F(DupSearchTest, ACountOfNoneOrBelowListsAtMostTheRootsFirstCopy) {
         }
         drive.addFile("/c/docs/readme.txt", 1);
         OpeningLog opened(drive);
-        ListingDuplicateFileSystem through(opened);
+        ListingDupDialogFileSystem through(opened);
         DupSearchRequest request{"c:", "/c", DupNameMatch::exactName("readme.txt"), each.count};
         const DupSearchResult result =
             SearchDuplicates({through, format, separators}, request, [] { return false; });

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine/fs/drive_table.h"
-#include "engine/fs/listing_duplicate_file_system.h"
-#include "session/dup_parallel_search.h"
-#include "session/duplicate_files.h"
+#include "engine/fs/listing_dup_dialog_file_system.h"
+#include "session/duplicates/dup_parallel_search.h"
+#include "session/duplicates/duplicate_files.h"
 #include "tests/session/recording_dup_file_view.h"
 #include "tests/support/refusing_starter.h"
 #include "tests/support/memory_file_system.h"
@@ -45,7 +45,7 @@ protected:
     }
 
     MemoryFileSystem memory;
-    ListingDuplicateFileSystem listed{memory};
+    ListingDupDialogFileSystem listed{memory};
     DriveTable drives;
     ValueFormat format;
     DateTimeSeparators separators;

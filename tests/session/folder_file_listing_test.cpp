@@ -1,4 +1,4 @@
-#include "session/folder_file_listing.h"
+#include "session/listing/folder_file_listing.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,9 +18,9 @@
 #include "engine/scan_model.h"
 #include "engine/text.h"
 #include "engine/value_format.h"
-#include "session/clock.h"
-#include "session/scan_run.h"
-#include "session/scan_view.h"
+#include "session/scan/clock.h"
+#include "session/scan/scan_run.h"
+#include "session/scan/scan_view.h"
 #include "tests/support/gate.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/temp_tree.h"

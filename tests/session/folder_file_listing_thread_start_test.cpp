@@ -15,7 +15,7 @@
 #include "engine/fs/drive_table.h"
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
-#include "session/folder_file_listing.h"
+#include "session/listing/folder_file_listing.h"
 #include "tests/engine/thread_limit.h"
 #include "tests/support/refusing_starter.h"
 #include "tests/support/memory_file_system.h"

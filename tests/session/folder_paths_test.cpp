@@ -1,4 +1,4 @@
-#include "session/folder_paths.h"
+#include "session/scan/folder_paths.h"
 
 #include <gtest/gtest.h>
 

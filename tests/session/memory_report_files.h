@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "session/report_files.h"
+#include "session/report/report_files.h"
 
 namespace vorlent {
 

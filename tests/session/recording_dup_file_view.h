@@ -24,8 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "session/dup_file_view.h"
-#include "session/duplicate_files.h"
+#include "session/duplicates/dup_file_view.h"
+#include "session/duplicates/duplicate_files.h"
 
 namespace vorlent {
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "session/scan_view.h"
+#include "session/scan/scan_view.h"
 
 namespace vorlent {
 

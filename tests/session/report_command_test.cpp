@@ -2,7 +2,7 @@
 // it writes byte for byte, for every way of naming the drive or a directory, and the exit
 // code and message of every misuse and failure.
 
-#include "session/report_command.h"
+#include "session/report/report_command.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>

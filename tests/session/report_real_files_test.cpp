@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "session/linux_report_files.h"
-#include "session/report_writer.h"
+#include "session/report/linux_report_files.h"
+#include "session/report/report_writer.h"
 
 namespace vorlent {
 namespace {

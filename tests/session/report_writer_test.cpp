@@ -1,4 +1,4 @@
-#include "session/report_writer.h"
+#include "session/report/report_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "session/scan_control.h"
+#include "session/scan/scan_control.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

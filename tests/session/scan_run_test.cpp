@@ -1,4 +1,4 @@
-#include "session/scan_run.h"
+#include "session/scan/scan_run.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

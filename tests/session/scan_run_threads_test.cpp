@@ -7,7 +7,7 @@
 #include "engine/fs/drive_table.h"
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
-#include "session/scan_run.h"
+#include "session/scan/scan_run.h"
 #include "tests/engine/parallel_walk_fixtures.h"
 #include "tests/engine/walk_fixtures.h"
 #include "tests/session/recording_scan_view.h"

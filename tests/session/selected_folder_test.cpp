@@ -1,4 +1,4 @@
-#include "session/selected_folder.h"
+#include "session/scan/selected_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

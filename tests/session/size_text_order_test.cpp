@@ -1,4 +1,4 @@
-#include "session/size_text_order.h"
+#include "session/listing/size_text_order.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "session/clock.h"
+#include "session/scan/clock.h"
 
 namespace vorlent::testsupport {
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <utility>
 
-#include "engine/walk/thread_starter.h"
+#include "engine/threads/thread_starter.h"
 
 namespace vorlent {
 

@@ -27,7 +27,7 @@
 #include <string_view>
 
 #include "report/saveform.h"
-#include "session/scan_control.h"
+#include "session/scan/scan_control.h"
 #include "tests/ui/window_fixture.h"
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/help_viewer.h"

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "session/scan_control.h"
+#include "session/scan/scan_control.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/watching_file_system.h"
 #include "tests/ui/window_fixture.h"

@@ -23,7 +23,7 @@
 #include <string>
 
 #include "report/saveform.h"
-#include "session/scan_control.h"
+#include "session/scan/scan_control.h"
 #include "tests/ui/window_fixture.h"
 #include "toolkit/folder_tree_view.h"
 #include "ui/form_look.h"

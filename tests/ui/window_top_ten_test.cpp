@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "report/top_ten_page.h"
-#include "session/scan_control.h"
+#include "session/scan/scan_control.h"
 #include "tests/ui/window_fixture.h"
 #include "toolkit/report_list_view.h"
 #include "ui/folder_views.h"

@@ -1,0 +1,194 @@
+#include "session/report/report_writer.h"
+
+#include <cerrno>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/text.h"
+
+namespace vorlent {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kTopTwentyHeader = "Top 20 - Largest Files on ";
+constexpr char kEndOfFileMark = '\x1a';
+// How far from a file's end an end-of-file mark is looked for.
+constexpr std::size_t kEndOfFileSearch = 128;
+constexpr std::size_t kSizeWidth = 12;
+// The buffer goes to the file once it holds this much, after a whole line.
+constexpr std::size_t kFlushBytes = 64 * 1024;
+
+// Lines on their way to a file: gathered in a buffer that goes out whenever it is full, so
+// that a tree of any size is written without holding the whole text. The first error stops
+// every later write.
+class LineStream {
+public:
+    explicit LineStream(ReportFile& file) : file_(file) { buffer_.reserve(kFlushBytes * 2); }
+
+    std::string& line() { return buffer_; }
+    void endLine() {
+        buffer_.append(kLineEnd);
+        if (buffer_.size() >= kFlushBytes)
+            flush();
+    }
+    // Zero, or the error of the first write that failed.
+    int flush() {
+        if (error_ == 0 && !buffer_.empty())
+            error_ = file_.write(buffer_);
+        buffer_.clear();
+        return error_;
+    }
+    int error() const { return error_; }
+
+private:
+    ReportFile& file_;
+    std::string buffer_;
+    int error_ = 0;
+};
+
+// Characters, not bytes: a regional separator may take several bytes of UTF-8.
+std::size_t characterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (const char byte : text) {
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80)
+            ++count;
+    }
+    return count;
+}
+
+void appendTopTenLine(std::string& line, const TopTenRow& row) {
+    const std::size_t width = characterCount(row.sizeText);
+    if (width < kSizeWidth)
+        line.append(kSizeWidth - width, ' ');
+    line.append(row.sizeText);
+    line.append(" - ");
+    line.append(row.folderPath);
+    line.push_back('\\');
+    line.append(row.name);
+}
+
+// Opens the file for the Top 20 section: an existing one at its end, after the cut at the
+// first end-of-file mark among its last bytes, and with the empty line that parts the
+// sections written; a new one empty.
+OpenedReportFile openForTopTwenty(ReportFiles& files, const std::string& fileName, bool& existed) {
+    existed = files.exists(fileName);
+    if (!existed)
+        return files.create(fileName);
+    OpenedReportFile opened = files.openExisting(fileName);
+    if (!opened.file)
+        return opened;
+    std::int64_t size = 0;
+    std::string tail;
+    int error = opened.file->readTail(kEndOfFileSearch, size, tail);
+    if (error == 0) {
+        const std::size_t mark = tail.find(kEndOfFileMark);
+        if (mark != std::string::npos) {
+            error = opened.file->truncate(size - static_cast<std::int64_t>(tail.size()) +
+                                          static_cast<std::int64_t>(mark));
+        }
+    }
+    if (error != 0) {
+        opened.file->close();
+        return {nullptr, error};
+    }
+    return opened;
+}
+
+}  // namespace
+
+std::string fileErrorMessage(int error) {
+    switch (error) {
+        case ENOENT:
+            return "File not found";
+        case ENAMETOOLONG:
+        case EINVAL:
+        case ENOTDIR:
+        case EISDIR:
+            return "Invalid filename";
+        case EMFILE:
+        case ENFILE:
+            return "Too many open files";
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return "File access denied";
+        case ENOSPC:
+        case EDQUOT:
+            return "Disk full";
+        default:
+            return "I/O error " + std::to_string(error);
+    }
+}
+
+std::optional<ReportError> writeFolderTreeSection(ReportFiles& files, const std::string& fileName,
+                                                  const FolderNode* root) {
+    OpenedReportFile opened = files.create(fileName);
+    if (!opened.file)
+        return ReportError{"Cannot create file " + fileName};
+    LineStream stream(*opened.file);
+    // Depth first without recursion, children in their order: a tree nested ten thousand
+    // levels deep is as safe as a flat one.
+    std::vector<std::pair<const FolderNode*, std::size_t>> pending;
+    if (root)
+        pending.emplace_back(root, 0);
+    while (!pending.empty() && stream.error() == 0) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        stream.line().append(depth, '\t');
+        stream.line().append(node->text);
+        stream.endLine();
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+            pending.emplace_back(child->get(), depth + 1);
+    }
+    const int writeError = stream.flush();
+    // A file that does not close may not hold what was written to it.
+    const int closeError = opened.file->close();
+    if (writeError != 0 || closeError != 0)
+        return ReportError{"Stream write error"};
+    return std::nullopt;
+}
+
+std::optional<ReportError> writeTopTwentySection(ReportFiles& files, const std::string& fileName,
+                                                 std::span<const TopTenRow> rows,
+                                                 char driveLetter) {
+    bool existed = false;
+    OpenedReportFile opened = openForTopTwenty(files, fileName, existed);
+    if (!opened.file)
+        return ReportError{fileErrorMessage(opened.error)};
+    LineStream stream(*opened.file);
+    if (existed)
+        stream.endLine();
+    stream.line().append(kTopTwentyHeader);
+    stream.line().push_back(lowerAscii(driveLetter));
+    stream.line().push_back(':');
+    stream.endLine();
+    stream.endLine();
+    for (const TopTenRow& row : rows) {
+        appendTopTenLine(stream.line(), row);
+        stream.endLine();
+        if (stream.error() != 0)
+            break;
+    }
+    const int writeError = stream.flush();
+    const int closeError = opened.file->close();
+    if (writeError != 0)
+        return ReportError{fileErrorMessage(writeError)};
+    if (closeError != 0)
+        return ReportError{fileErrorMessage(closeError)};
+    return std::nullopt;
+}
+
+std::optional<ReportError> writeReport(ReportFiles& files, const std::string& fileName,
+                                       ReportSections sections, const ReportContent& content) {
+    if (sections.folderTree) {
+        if (auto error = writeFolderTreeSection(files, fileName, content.root))
+            return error;
+    }
+    if (sections.topTwenty)
+        return writeTopTwentySection(files, fileName, content.topTen, content.driveLetter);
+    return std::nullopt;
+}
+
+}  // namespace vorlent

@@ -1,0 +1,277 @@
+#include "session/scan/scan_run.h"
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+#include "engine/capped_sum.h"
+#include "engine/fs/volume.h"
+#include "engine/text.h"
+#include "engine/walk/folder_walk.h"
+#include "engine/walk/parallel_folder_walk.h"
+#include "engine/walk/walk_threads.h"
+#include "session/scan/folder_paths.h"
+
+namespace vorlent {
+
+namespace {
+
+constexpr const char* kPreparingText = "Preparing for new drive scan...";
+constexpr const char* kScanningText = "Scanning drive...";
+constexpr const char* kReadyText = "Ready";
+constexpr const char* kNotReadySuffix = " - Drive not ready";
+
+}  // namespace
+
+ScanRun::ScanRun(ScanModel& model, FileSystem& fileSystem, const DriveTable& drives, ScanView& view,
+                 const ValueFormat& format, const Clock& clock, ScanRunOptions options)
+    : model_(model),
+      fileSystem_(fileSystem),
+      drives_(drives),
+      view_(view),
+      format_(format),
+      clock_(clock),
+      options_(options) {}
+
+ScanRun::~ScanRun() {
+    waitForThreads();
+}
+
+void ScanRun::PrepareScan(char letter) {
+    // A folder listing under way ends before its folder's node is released.
+    if (cutShortListing_)
+        cutShortListing_();
+    // Callers start a scan only once the previous one has published, so its thread is at
+    // most clearing ScanRunning; waiting for it here keeps that last step from landing on
+    // the new scan.
+    waitForThreads();
+
+    ClearScan();
+    view_.setEnabled(Control::DriveSelection, false);
+    view_.setStatus(kPreparingText);
+    view_.setCaption(Caption::filecountlabel, format_.FormatCount(model_.totals.TotalFiles.get()));
+    view_.setCaption(Caption::foldercountlabel,
+                     format_.FormatCount(model_.totals.TotalFolders.get()));
+    model_.flags.ClearDone = false;
+    model_.drive = FormDriveFigures(fileSystem_, drives_, letter);
+    view_.setCaption(Caption::sizelabel, format_.FormatSize(model_.drive.DriveSize));
+    view_.setCaption(Caption::availablelabel, format_.FormatSize(model_.drive.DriveFree));
+    view_.setCaption(Caption::availablelabel2, format_.FormatSize(model_.drive.DriveFree));
+    model_.flags.StartupQuiet = false;
+    scanDrive_ = resolveScanDrive(letter, drives_);
+    // Set before the thread exists, not only by the thread itself, so that a shutdown tick
+    // between the start of the thread and its first step cannot clear the tree under it.
+    model_.flags.ScanRunning = true;
+    const std::optional<std::error_code> error =
+        startThread([this, drive = scanDrive_]() mutable { ScanThread(std::move(drive)); });
+    if (!error)
+        return;
+    // No scan runs: the empty windows stay usable, and a new scan may be asked for.
+    model_.flags.ScanRunning = false;
+    view_.setStatus(kReadyText);
+    view_.setEnabled(Control::DriveSelection, true);
+    view_.showErrorBox(error->message());
+}
+
+void ScanRun::ScanThread(ScanDrive drive) {
+    model_.flags.ScanRunning = true;
+    view_.setEnabled(Control::Pagelister, false);
+    view_.beginUpdate(ListControl::DirTree);
+    for (Caption label :
+         {Caption::fifoldercount, Caption::fifolderspace, Caption::fifilecount,
+          Caption::fifilespace, Caption::folderslacklabel, Caption::FileSlackLabel}) {
+        view_.setCaption(label, "0");
+    }
+    view_.setEnabled(Control::savebutton, false);
+    model_.totals.FileSlackSum = 0;
+    view_.setStatus(kScanningText);
+    probeRoot(drive);
+
+    model_.root = newRootNode(drive.rootText, model_.drive.DriveSize >= 0);
+    emptyTopFiles(model_.topFiles);
+    model_.totals.DuplicateCount = 0;
+    view_.setTimerInterval(kScanTickMilliseconds);
+    model_.totals.ScanStartTime = clock_.now();
+    view_.beginUpdate(ListControl::duplist);
+    view_.clearList(ListControl::duplist);
+    view_.setTimerEnabled(true);
+
+    if (model_.drive.DriveSize >= 0)
+        walkDrive(drive, *model_.root);
+
+    model_.totals.ScanFinishTime = clock_.now();
+    drive.rootText = std::string();
+    model_.totals.DuplicateCount = model_.duplicates.duplicateCount();
+    // The duplicate rows are formed on a thread of their own while this one orders and
+    // captions the tree for the publication: the one reads only the index, the other only the
+    // tree, and both are done before anything of them reaches the windows.
+    std::vector<DuplicateRow> duplicateRows;
+    bool treeCaptioned = false;
+    {
+        StartedThread rowsThread =
+            threads().start([this, &duplicateRows] { duplicateRows = model_.duplicates.rows(); });
+        if (!model_.flags.ShutdownRequested) {
+            captionTree();
+            treeCaptioned = true;
+        }
+        if (!rowsThread)
+            duplicateRows = model_.duplicates.rows();
+    }  // the rows' thread is joined here
+    view_.addDuplicateRows(std::move(duplicateRows));
+    model_.duplicates.release();
+    view_.endUpdate(ListControl::duplist);
+
+    if (!model_.flags.ShutdownRequested)
+        publish(treeCaptioned);
+
+    model_.flags.ScanRunning = false;
+}
+
+void ScanRun::probeRoot(ScanDrive& drive) {
+    const std::string remembered = fileSystem_.currentDirectory();
+    if (drive.drive && fileSystem_.setCurrentDirectory(drive.drive->mountPoint))
+        drive.rootText = toUpperAscii(drive.rootText);
+    // When the remembered directory cannot be entered again, the current directory simply
+    // stays at the drive's root: nothing in the program depends on it afterwards.
+    fileSystem_.setCurrentDirectory(remembered);
+}
+
+void ScanRun::walkDrive(const ScanDrive& drive, FolderNode& root) {
+    // The one place that chooses how the drive is walked.
+    // A number given is kept; the program's own choice grows while the disk rewards it.
+    unsigned threads = options_.walkThreads;
+    unsigned most = threads;
+    if (threads == 0) {
+        threads = defaultWalkThreads(drive.drive ? drive.drive->mountPoint : std::string());
+        most = mostWalkThreads(threads);
+    }
+    if (threads <= 1) {
+        FolderWalk(model_, fileSystem_, nullptr, this->threads()).WalkFolder(drive, root);
+    } else {
+        ParallelFolderWalk(model_, fileSystem_, threads, this->threads(), most)
+            .WalkFolder(drive, root);
+    }
+}
+
+void ScanRun::captionTree() {
+    orderChildren(*model_.root);
+    LabelTreeNodes();
+}
+
+void ScanRun::publish(bool treeCaptioned) {
+    ScanTotals& totals = model_.totals;
+    view_.setTimerEnabled(false);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+        totals.ScanFinishTime.load() - totals.ScanStartTime.load());
+    view_.setCaption(Caption::scantime, FormatElapsed(elapsed.count() < 0 ? 0 : elapsed.count()));
+    view_.setCaption(Caption::dupfcount, std::to_string(totals.DuplicateCount));
+    if (!treeCaptioned)
+        captionTree();
+    view_.setCaption(Caption::driveusedlabel, format_.FormatSize(model_.root->record.total()));
+    view_.setCaption(Caption::filecountlabel, format_.FormatCount(totals.TotalFiles.get()));
+    view_.setCaption(Caption::foldercountlabel, format_.FormatCount(totals.TotalFolders.get()));
+    view_.setCaption(
+        Caption::folderslacklabel,
+        format_.FormatSize(FolderSlack(totals.TotalFolders.get(), model_.drive.ClusterSize)));
+    view_.setCaption(Caption::FileSlackLabel, format_.FormatSize(totals.FileSlackSum));
+    FillTopTen();
+    view_.setEnabled(Control::Pagelister, true);
+    view_.endUpdate(ListControl::DirTree);
+    view_.setEnabled(Control::savebutton, true);
+    view_.setStatus(kReadyText);
+    view_.setEnabled(Control::DriveSelection, true);
+}
+
+void ScanRun::FillTopTen() {
+    std::vector<TopTenRow> rows;
+    std::int64_t listedBytes = 0;
+    for (const TopFileEntry& slot : model_.topFiles) {
+        if (slot.FileSize < 0)
+            continue;
+        rows.push_back({slot.FileName, format_.FormatSize(slot.FileSize), slot.FolderPath,
+                        slot.Folder && scanDrive_.drive
+                            ? nativeFolderPath(*slot.Folder, scanDrive_.drive->mountPoint)
+                            : std::string()});
+        listedBytes = cappedSum(listedBytes, slot.FileSize);
+    }
+    view_.fillTopTen(std::move(rows));
+    view_.setCaption(Caption::ttsize, format_.FormatSize(listedBytes));
+}
+
+void ScanRun::LabelTreeNodes() {
+    if (!model_.root)
+        return;
+    forEachPreOrder(*model_.root, [this](FolderNode& node) {
+        if (node.imageIndex >= kDriveNotReady) {
+            node.text += kNotReadySuffix;
+        } else {
+            node.text += " - ";
+            node.text += format_.FormatSize(node.record.total());
+        }
+    });
+}
+
+void ScanRun::ClearScan() {
+    model_.flags.ClearRunning = true;
+    model_.totals.TotalFiles.set(0);
+    model_.totals.TotalFolders.set(0);
+    model_.ListedNode = nullptr;
+
+    // The view lets go of every node before beginUpdate returns.
+    view_.beginUpdate(ListControl::DirTree);
+    model_.root.reset();
+    // The Top 20 table's folders went with the tree.
+    for (TopFileEntry& slot : model_.topFiles)
+        slot.Folder = nullptr;
+    view_.clearList(ListControl::DirTree);
+    view_.endUpdate(ListControl::DirTree);
+
+    view_.beginUpdate(ListControl::filelist);
+    view_.clearList(ListControl::filelist);
+    view_.endUpdate(ListControl::filelist);
+
+    // Emptying TopTen releases each row's folder path; the space its files used goes with
+    // them.
+    view_.beginUpdate(ListControl::TopTen);
+    view_.clearList(ListControl::TopTen);
+    view_.endUpdate(ListControl::TopTen);
+    view_.setCaption(Caption::ttsize, "0");
+
+    if (model_.flags.ShutdownRequested) {
+        model_.flags.ClearDone = true;
+    } else {
+        model_.flags.ClearRunning = false;
+    }
+}
+
+void ScanRun::startClearingThread() {
+    if (startThread([this] { ClearScan(); }))
+        ClearScan();
+}
+
+std::optional<std::error_code> ScanRun::startThread(std::function<void()> body) {
+    std::lock_guard lock(threadsMutex_);
+    StartedThread started = threads().start(std::move(body));
+    if (!started)
+        return started.error;
+    threads_.push_back(std::move(started.thread));
+    return std::nullopt;
+}
+
+ThreadStarter& ScanRun::threads() const {
+    return options_.threads != nullptr ? *options_.threads : systemThreads();
+}
+
+void ScanRun::waitForThreads() {
+    std::vector<std::jthread> started;
+    {
+        std::lock_guard lock(threadsMutex_);
+        started.swap(threads_);
+    }
+    for (std::jthread& thread : started) {
+        if (thread.joinable())
+            thread.join();
+    }
+}
+
+}  // namespace vorlent

@@ -1,0 +1,101 @@
+#pragma once
+// One scan run, from "Preparing for new drive scan..." to "Ready": PrepareScan empties the
+// previous scan and shows the drive figures, the scan thread walks the drive and publishes
+// the results through the ScanView, in the order of its steps.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/fs/drive_table.h"
+#include "engine/fs/file_system.h"
+#include "engine/scan_model.h"
+#include "engine/value_format.h"
+#include "engine/walk/scan_drive.h"
+#include "engine/threads/thread_starter.h"
+#include "session/scan/clock.h"
+#include "session/scan/scan_view.h"
+
+namespace vorlent {
+
+// The progress tick's interval, which the scan run sets as the walk starts.
+inline constexpr int kScanTickMilliseconds = 188;
+
+struct ScanRunOptions {
+    // 1: the sequential walk; more: the walk on that many threads; 0: as many as suit the
+    // drive (defaultWalkThreads).
+    unsigned walkThreads = 0;
+    // Starts the scan thread, the clearing thread and the walk's threads; none: the system's.
+    ThreadStarter* threads = nullptr;
+};
+
+class ScanRun {
+public:
+    ScanRun(ScanModel& model, FileSystem& fileSystem, const DriveTable& drives, ScanView& view,
+            const ValueFormat& format, const Clock& clock, ScanRunOptions options = {});
+    // Waits for every background thread that the run started.
+    ~ScanRun();
+
+    ScanRun(const ScanRun&) = delete;
+    ScanRun& operator=(const ScanRun&) = delete;
+
+    // Main thread. Callers see to it that no scan is being prepared or runs, and that Close
+    // has not been pressed. Returns once the scan thread has been started; when it cannot be
+    // started, once the application's error box has been shown and the drive box enabled.
+    void PrepareScan(char letter);
+    // Main thread: the drive of the latest PrepareScan as it formed it, its root text before
+    // the scan thread entered the root; the file listing of the scan's tree takes it.
+    const ScanDrive& scanDrive() const { return scanDrive_; }
+    // Called first by PrepareScan, before anything of the previous scan is emptied: cuts a
+    // folder listing under way short (FolderFileListing::cutShort).
+    void setCutShortListing(std::function<void()> cutShort) {
+        cutShortListing_ = std::move(cutShort);
+    }
+
+    // Empties the tree, the file list and the Top 20 list, on the calling thread.
+    void ClearScan();
+    // The shutdown's clearing: ClearScan on a thread of its own, or on the calling thread
+    // when no thread can be started.
+    void startClearingThread();
+
+    // Waits until every thread started so far has ended (tests, benchmarks, shutdown).
+    void waitForThreads();
+
+private:
+    void ScanThread(ScanDrive drive);
+    // Enters the drive's root and returns to the current directory; a root that can be
+    // entered gets its letter in upper case.
+    void probeRoot(ScanDrive& drive);
+    void walkDrive(const ScanDrive& drive, FolderNode& root);
+    // The root's children in order and every node captioned, as the tree is published.
+    void captionTree();
+    // The scan's results, from the timer's stop to the drive box enabled again; the tree is
+    // captioned first unless that is done.
+    void publish(bool treeCaptioned);
+    // The Top 20 rows from the table, and the space their files use.
+    void FillTopTen();
+    void LabelTreeNodes();
+    // Why no thread could be started; none when it runs.
+    std::optional<std::error_code> startThread(std::function<void()> body);
+    ThreadStarter& threads() const;
+
+    ScanModel& model_;
+    FileSystem& fileSystem_;
+    const DriveTable& drives_;
+    ScanView& view_;
+    const ValueFormat& format_;
+    const Clock& clock_;
+    ScanRunOptions options_;
+    std::function<void()> cutShortListing_;
+    ScanDrive scanDrive_;
+    std::mutex threadsMutex_;
+    std::vector<std::jthread> threads_;
+};
+
+}  // namespace vorlent
