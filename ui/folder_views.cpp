@@ -4,8 +4,8 @@
 #include <string_view>
 #include <utility>
 
-#include "session/scan/selected_folder.h"
 #include "session/listing/size_text_order.h"
+#include "session/scan/selected_folder.h"
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/report_list_view.h"
 #include "toolkit/row_block.h"

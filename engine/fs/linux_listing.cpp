@@ -13,11 +13,11 @@
 
 #include "engine/fs/budget/descriptor_budget.h"
 #include "engine/fs/budget/descriptor_holder.h"
-#include "engine/fs/folder_entries.h"
-#include "engine/fs/folder_identity.h"
 #include "engine/fs/budget/folder_in_memory.h"
 #include "engine/fs/budget/folder_place.h"
 #include "engine/fs/budget/held_descriptor.h"
+#include "engine/fs/folder_entries.h"
+#include "engine/fs/folder_identity.h"
 
 namespace vorlent {
 

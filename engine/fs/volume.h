@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "engine/capped_sum.h"
+#include "engine/fs/drive_figures.h"
 #include "engine/fs/drive_table.h"
 #include "engine/fs/file_system.h"
-#include "engine/fs/drive_figures.h"
 
 namespace vorlent {
 

@@ -8,9 +8,9 @@
 
 #include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
+#include "engine/threads/thread_starter.h"
 #include "engine/walk/inode_set.h"
 #include "engine/walk/scan_drive.h"
-#include "engine/threads/thread_starter.h"
 
 namespace vorlent {
 

@@ -21,10 +21,10 @@
 
 #include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
+#include "engine/threads/thread_starter.h"
 #include "engine/walk/folder_walk.h"
 #include "engine/walk/linked_files.h"
 #include "engine/walk/scan_drive.h"
-#include "engine/threads/thread_starter.h"
 #include "engine/walk/thread_use.h"
 
 namespace vorlent {

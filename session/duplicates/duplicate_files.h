@@ -31,8 +31,8 @@
 
 #include "engine/fs/drive_table.h"
 #include "engine/fs/dup_dialog_file_system.h"
-#include "engine/value_format.h"
 #include "engine/threads/thread_starter.h"
+#include "engine/value_format.h"
 #include "session/duplicates/dup_date_time.h"
 #include "session/duplicates/dup_file_view.h"
 #include "session/duplicates/dup_search.h"

@@ -26,9 +26,9 @@
 
 #include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
+#include "engine/threads/thread_starter.h"
 #include "engine/value_format.h"
 #include "engine/walk/scan_drive.h"
-#include "engine/threads/thread_starter.h"
 
 namespace vorlent {
 

@@ -17,8 +17,8 @@
 #include "engine/fs/drive_table.h"
 #include "engine/fs/file_system.h"
 #include "engine/value_format.h"
-#include "session/scan/clock.h"
 #include "session/report/report_files.h"
+#include "session/scan/clock.h"
 #include "session/scan/scan_run.h"
 
 namespace vorlent {

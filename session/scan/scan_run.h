@@ -16,9 +16,9 @@
 #include "engine/fs/drive_table.h"
 #include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
+#include "engine/threads/thread_starter.h"
 #include "engine/value_format.h"
 #include "engine/walk/scan_drive.h"
-#include "engine/threads/thread_starter.h"
 #include "session/scan/clock.h"
 #include "session/scan/scan_view.h"
 

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/walk/parallel_folder_walk.h"
 #include "engine/threads/thread_starter.h"
+#include "engine/walk/parallel_folder_walk.h"
 #include "engine/walk/thread_use.h"
 #include "tests/engine/parallel_walk_fixtures.h"
 #include "tests/engine/walk_fixtures.h"

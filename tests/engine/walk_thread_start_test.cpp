@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/names/duplicate_index.h"
+#include "engine/threads/thread_starter.h"
 #include "engine/walk/name_feed.h"
 #include "engine/walk/parallel_folder_walk.h"
-#include "engine/threads/thread_starter.h"
 #include "tests/engine/parallel_walk_fixtures.h"
 #include "tests/engine/thread_limit.h"
 #include "tests/engine/walk_fixtures.h"

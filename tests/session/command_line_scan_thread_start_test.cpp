@@ -11,10 +11,10 @@
 #include "engine/fs/drive_table.h"
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
-#include "session/scan/clock.h"
 #include "session/report/command_line_scan.h"
-#include "tests/support/refusing_starter.h"
+#include "session/scan/clock.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/refusing_starter.h"
 
 namespace vorlent {
 namespace {

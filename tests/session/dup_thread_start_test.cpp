@@ -18,8 +18,8 @@
 #include "session/duplicates/dup_parallel_search.h"
 #include "session/duplicates/duplicate_files.h"
 #include "tests/session/recording_dup_file_view.h"
-#include "tests/support/refusing_starter.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/refusing_starter.h"
 
 namespace vorlent {
 namespace {

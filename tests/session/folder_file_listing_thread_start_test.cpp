@@ -17,8 +17,8 @@
 #include "engine/value_format.h"
 #include "session/listing/folder_file_listing.h"
 #include "tests/engine/thread_limit.h"
-#include "tests/support/refusing_starter.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/refusing_starter.h"
 
 namespace vorlent {
 namespace {

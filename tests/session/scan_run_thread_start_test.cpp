@@ -14,8 +14,8 @@
 
 #include "engine/fs/drive_table.h"
 #include "engine/scan_model.h"
-#include "engine/value_format.h"
 #include "engine/threads/thread_starter.h"
+#include "engine/value_format.h"
 #include "session/scan/scan_run.h"
 #include "tests/engine/parallel_walk_fixtures.h"
 #include "tests/engine/thread_limit.h"
