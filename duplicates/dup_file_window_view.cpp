@@ -30,26 +30,23 @@ toolkit::Answer toolkitAnswer(DupAnswer answer) {
 }  // namespace
 
 DupFileWindowView::DupFileWindowView(TDupFileInfo& dialog, toolkit::MessageBoxes& messageBoxes)
-    : dialog_(dialog), messageBoxes_(messageBoxes), guiThread_(&dialog) {}
+    : dialog_(dialog), messageBoxes_(messageBoxes), changes_(&dialog) {}
 
-template <typename Change>
-void DupFileWindowView::carryOut(RetrievalNumber retrieval, Change change) {
-    guiThread_.post([this, retrieval, change = std::move(change)]() mutable {
-        if (files_ != nullptr && files_->isCurrent(retrieval))
-            change();
-    });
+void DupFileWindowView::setFiles(const DuplicateFiles& files) {
+    changes_.follow([&files](JobNumber job) { return files.isCurrent(job); });
 }
 
 void DupFileWindowView::setStatus(RetrievalNumber retrieval, const std::string& text) {
-    carryOut(retrieval, [this, text] { dialog_.Status1->showMessage(toolkit::displayText(text)); });
+    changes_.post(retrieval,
+                  [this, text] { dialog_.Status1->showMessage(toolkit::displayText(text)); });
 }
 
 void DupFileWindowView::setCheckBoxEnabled(RetrievalNumber retrieval, bool enabled) {
-    carryOut(retrieval, [this, enabled] { dialog_.CheckBox1->setEnabled(enabled); });
+    changes_.post(retrieval, [this, enabled] { dialog_.CheckBox1->setEnabled(enabled); });
 }
 
 void DupFileWindowView::beginListUpdate(RetrievalNumber retrieval) {
-    carryOut(retrieval, [this] {
+    changes_.post(retrieval, [this] {
         if (!updating_) {
             dialog_.filelist->beginUpdate();
             updating_ = true;
@@ -58,7 +55,7 @@ void DupFileWindowView::beginListUpdate(RetrievalNumber retrieval) {
 }
 
 void DupFileWindowView::endListUpdate(RetrievalNumber retrieval) {
-    carryOut(retrieval, [this] {
+    changes_.post(retrieval, [this] {
         if (updating_) {
             dialog_.filelist->endUpdate();
             updating_ = false;
@@ -67,7 +64,7 @@ void DupFileWindowView::endListUpdate(RetrievalNumber retrieval) {
 }
 
 void DupFileWindowView::clearRows(RetrievalNumber retrieval) {
-    carryOut(retrieval, [this] { dialog_.filelist->clear(); });
+    changes_.post(retrieval, [this] { dialog_.filelist->clear(); });
 }
 
 void DupFileWindowView::addRows(RetrievalNumber retrieval, std::vector<DupRow> rows) {
@@ -82,7 +79,7 @@ void DupFileWindowView::addRows(RetrievalNumber retrieval, std::vector<DupRow> r
         listRow.data = std::make_unique<ListedFileData>(std::move(row.file));
         listRows->push_back(std::move(listRow));
     }
-    carryOut(retrieval, [this, listRows] { dialog_.filelist->addRows(std::move(*listRows)); });
+    changes_.post(retrieval, [this, listRows] { dialog_.filelist->addRows(std::move(*listRows)); });
 }
 
 void DupFileWindowView::showDialog() {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "session/duplicates/dup_file_view.h"
-#include "toolkit/gui_thread.h"
+#include "toolkit/job_changes.h"
 #include "toolkit/message_boxes.h"
 
 namespace vorlent {
@@ -23,7 +23,7 @@ public:
     DupFileWindowView(TDupFileInfo& dialog, toolkit::MessageBoxes& messageBoxes);
 
     // Whose numbers decide which calls are carried out; set before the first retrieval.
-    void setFiles(const DuplicateFiles& files) { files_ = &files; }
+    void setFiles(const DuplicateFiles& files);
 
     void setStatus(RetrievalNumber retrieval, const std::string& text) override;
     void setCheckBoxEnabled(RetrievalNumber retrieval, bool enabled) override;
@@ -49,16 +49,11 @@ public:
     void showMessage(const std::string& text) override;
 
 private:
-    // Hands the change to the window thread, where it runs if the retrieval is still current.
-    template <typename Change>
-    void carryOut(RetrievalNumber retrieval, Change change);
-
     TDupFileInfo& dialog_;
     toolkit::MessageBoxes& messageBoxes_;
-    const DuplicateFiles* files_ = nullptr;
     // One update of the list however many retrievals open it; the current one closes it.
     bool updating_ = false;
-    toolkit::GuiThread guiThread_;
+    toolkit::JobChanges changes_;
 };
 
 }  // namespace vorlent

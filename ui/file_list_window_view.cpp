@@ -13,23 +13,16 @@
 namespace vorlent {
 
 FileListWindowView::FileListWindowView(FileListWidgets widgets)
-    : widgets_(std::move(widgets)), guiThread_(widgets_.window) {}
-
-template <typename Change>
-void FileListWindowView::carryOut(ListingNumber listing, Change change) {
-    guiThread_.post([this, listing, change = std::move(change)] {
-        if (listing_ != nullptr && listing_->isCurrent(listing))
-            change();
-    });
-}
+    : widgets_(std::move(widgets)), changes_(widgets_.window) {}
 
 void FileListWindowView::setStatus(ListingNumber listing, const std::string& text) {
-    carryOut(listing, [this, text] { widgets_.showStatus(toolkit::displayText(text)); });
+    changes_.post(listing, [this, text] { widgets_.showStatus(toolkit::displayText(text)); });
 }
 
 void FileListWindowView::setPagelisterEnabled(ListingNumber listing, bool enabled) {
-    carryOut(listing,
-             [this, enabled] { toolkit::setEnabledKeepingFocus(*widgets_.Pagelister, enabled); });
+    changes_.post(listing, [this, enabled] {
+        toolkit::setEnabledKeepingFocus(*widgets_.Pagelister, enabled);
+    });
 }
 
 void FileListWindowView::clearFileList() {
@@ -50,12 +43,12 @@ void FileListWindowView::addFileRows(ListingNumber listing, std::vector<FileRow>
         block->addRow(row.name, {row.sizeText});
     }
     rows = {};
-    carryOut(listing, [this, block] { widgets_.filelist->addRows(std::move(*block)); });
+    changes_.post(listing, [this, block] { widgets_.filelist->addRows(std::move(*block)); });
 }
 
 void FileListWindowView::showErrorBox(const std::string& message) {
     // Queued behind the changes handed over before it, in the order they were made.
-    guiThread_.post([this, message] {
+    changes_.guiThread().post([this, message] {
         if (messageBoxes_ != nullptr)
             messageBoxes_->showErrorBox(toolkit::displayText(message));
     });

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "session/listing/folder_file_listing.h"
-#include "toolkit/gui_thread.h"
+#include "toolkit/job_changes.h"
 #include "toolkit/message_boxes.h"
 #include "ui/main_window_widgets.h"
 
@@ -20,7 +20,9 @@ public:
     explicit FileListWindowView(FileListWidgets widgets);
 
     // The listing whose numbers decide which calls are carried out; set before it starts one.
-    void setListing(const FolderFileListing& listing) { listing_ = &listing; }
+    void setListing(const FolderFileListing& listing) {
+        changes_.follow([&listing](JobNumber job) { return listing.isCurrent(job); });
+    }
 
     void setStatus(ListingNumber listing, const std::string& text) override;
     void setPagelisterEnabled(ListingNumber listing, bool enabled) override;
@@ -28,13 +30,8 @@ public:
     void addFileRows(ListingNumber listing, std::vector<FileRow> rows) override;
 
 private:
-    // Hands the change to the window thread, where it runs if the listing is still current.
-    template <typename Change>
-    void carryOut(ListingNumber listing, Change change);
-
     FileListWidgets widgets_;
-    const FolderFileListing* listing_ = nullptr;
-    toolkit::GuiThread guiThread_;
+    toolkit::JobChanges changes_;
 
 public:
     // The boxes the error box is shown through; set before a listing starts.

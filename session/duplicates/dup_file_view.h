@@ -16,11 +16,12 @@
 
 #include "engine/fs/dup_dialog_file_system.h"
 #include "session/duplicates/dup_row.h"
+#include "session/jobs/numbered_jobs.h"
 
 namespace vorlent {
 
 // Each retrieval gets a number of its own; it is current until the next one starts.
-using RetrievalNumber = std::uint64_t;
+using RetrievalNumber = JobNumber;
 
 enum class DupAnswer { Yes, No };
 

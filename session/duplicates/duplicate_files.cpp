@@ -86,12 +86,7 @@ void DuplicateFiles::CloseClick() {
 }
 
 RetrievalNumber DuplicateFiles::nextRetrieval() {
-    RetrievalNumber next = 0;
-    {
-        std::lock_guard lock(viewMutex_);
-        next = current_.load() + 1;
-        current_.store(next);
-    }
+    RetrievalNumber next = retrievals_.begin();
     // The ended retrieval stops after the entry in hand.
     waitForRetrieval();
     return next;
@@ -144,19 +139,10 @@ void DuplicateFiles::showRows(RetrievalNumber number, std::vector<DupRow> rows) 
     // The list holds none of the rows until they all go in at once.
     RetrievalNumber searching = number;
     searching_.compare_exchange_strong(searching, 0);
-    tellView(number, [&] { view_.addRows(number, std::move(rows)); });
-    tellView(number, [&] { view_.setStatus(number, kReadyText); });
-    tellView(number, [&] { view_.endListUpdate(number); });
-    tellView(number, [&] { view_.setCheckBoxEnabled(number, true); });
-}
-
-template <typename Call>
-bool DuplicateFiles::tellView(RetrievalNumber retrieval, Call&& call) {
-    std::lock_guard lock(viewMutex_);
-    if (!isCurrent(retrieval))
-        return false;
-    call();
-    return true;
+    retrievals_.tell(number, [&] { view_.addRows(number, std::move(rows)); });
+    retrievals_.tell(number, [&] { view_.setStatus(number, kReadyText); });
+    retrievals_.tell(number, [&] { view_.endListUpdate(number); });
+    retrievals_.tell(number, [&] { view_.setCheckBoxEnabled(number, true); });
 }
 
 void DuplicateFiles::waitForRetrieval() {

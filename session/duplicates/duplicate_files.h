@@ -25,7 +25,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -84,7 +83,7 @@ public:
     void setRescan(std::function<bool(char letter)> rescan) { rescan_ = std::move(rescan); }
 
     // Any thread: whether the retrieval of that number is the current one.
-    bool isCurrent(RetrievalNumber retrieval) const { return current_.load() == retrieval; }
+    bool isCurrent(RetrievalNumber retrieval) const { return retrievals_.isCurrent(retrieval); }
     // Whether a retrieval is still searching: its list is empty until it has done so.
     bool isRetrieving() const { return searching_.load() != 0; }
     // Waits until the retrieval thread (if any) has ended (tests, benchmarks).
@@ -111,9 +110,6 @@ private:
     void DupRetrieveThread(Retrieval retrieval);
     // The retrieval's last steps: its rows in the list, "Ready", CheckBox1 enabled.
     void showRows(RetrievalNumber number, std::vector<DupRow> rows);
-    // Makes one call to the view while the retrieval is current; false when it is not.
-    template <typename Call>
-    bool tellView(RetrievalNumber retrieval, Call&& call);
 
     DuplicateFilesParts parts_;
     DupFileView& view_;
@@ -127,11 +123,8 @@ private:
     bool AnyExtension_ = false;
     bool DriveChanged_ = false;
 
-    std::atomic<RetrievalNumber> current_{0};
+    NumberedJobs retrievals_;
     std::atomic<RetrievalNumber> searching_{0};
-    // Held while the retrieval thread calls the view and while the window thread moves on to
-    // a new retrieval, so that no call of an ended retrieval starts after that.
-    std::mutex viewMutex_;
     std::jthread thread_;
 };
 

@@ -27,12 +27,7 @@ void FolderFileListing::listSelectedFolder(const FolderNode* selected, const Sca
     if (selected == nullptr || selected == model_.ListedNode.load() || model_.drive.DriveSize < 0)
         return;
 
-    ListingNumber listing = 0;
-    {
-        std::lock_guard lock(viewMutex_);
-        listing = current_.load() + 1;
-        current_.store(listing);
-    }
+    ListingNumber listing = listings_.begin();
     view_.setPagelisterEnabled(listing, false);
     model_.ListedNode = selected;
     view_.clearFileList();
@@ -79,7 +74,7 @@ void FolderFileListing::listSelectedFolder(const FolderNode* selected, const Sca
 
 void FolderFileListing::FileListThread(ListingNumber listing, FolderWay way) {
     model_.flags.FileListRunning = true;
-    tellView(listing, [&] { view_.setStatus(listing, kScanningFilesText); });
+    listings_.tell(listing, [&] { view_.setStatus(listing, kScanningFilesText); });
 
     {
         std::unique_ptr<DirectoryListing> folder = openFolder(listing, way);
@@ -92,17 +87,17 @@ void FolderFileListing::FileListThread(ListingNumber listing, FolderWay way) {
             if (!isCurrent(listing))
                 break;
             if (batch.size() == kRowsPerBatch) {
-                tellView(listing, [&] { view_.addFileRows(listing, std::move(batch)); });
+                listings_.tell(listing, [&] { view_.addFileRows(listing, std::move(batch)); });
                 batch = {};
                 batch.reserve(kRowsPerBatch);
             }
         }
         if (!batch.empty())
-            tellView(listing, [&] { view_.addFileRows(listing, std::move(batch)); });
+            listings_.tell(listing, [&] { view_.addFileRows(listing, std::move(batch)); });
         // The folder is closed here, also when it could not be opened or the listing was cut.
     }
     // A listing cut short leaves Pagelister and the status bar to the new scan.
-    tellView(listing, [&] {
+    listings_.tell(listing, [&] {
         view_.setPagelisterEnabled(listing, true);
         view_.setStatus(listing, kReadyText);
     });
@@ -122,22 +117,12 @@ std::unique_ptr<DirectoryListing> FolderFileListing::openFolder(ListingNumber li
     return folder;
 }
 
-template <typename Call>
-bool FolderFileListing::tellView(ListingNumber listing, Call&& call) {
-    std::lock_guard lock(viewMutex_);
-    if (!isCurrent(listing))
-        return false;
-    call();
-    return true;
-}
-
 void FolderFileListing::cutShort() {
-    std::lock_guard lock(viewMutex_);
-    current_.store(current_.load() + 1);
+    listings_.supersede();
 }
 
 bool FolderFileListing::isCurrent(ListingNumber listing) const {
-    return current_.load() == listing;
+    return listings_.isCurrent(listing);
 }
 
 void FolderFileListing::waitForListing() {

@@ -19,7 +19,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,12 +28,13 @@
 #include "engine/threads/thread_starter.h"
 #include "engine/value_format.h"
 #include "engine/walk/scan_drive.h"
+#include "session/jobs/numbered_jobs.h"
 
 namespace vorlent {
 
 // Each listing gets a number of its own; a listing is current until the next one starts or a
 // rescan cuts it short.
-using ListingNumber = std::uint64_t;
+using ListingNumber = JobNumber;
 
 // One row of the file list.
 struct FileRow {
@@ -131,9 +131,6 @@ private:
     // Opens the folder by descending from the root; nullptr when it cannot be opened or the
     // listing stopped being current on the way.
     std::unique_ptr<DirectoryListing> openFolder(ListingNumber listing, const FolderWay& way);
-    // Makes one call to the view while the listing is current; false when it is not.
-    template <typename Call>
-    bool tellView(ListingNumber listing, Call&& call);
 
     ScanModel& model_;
     FileSystem& fileSystem_;
@@ -142,10 +139,7 @@ private:
     ThreadStarter& threads_;
 
     std::string fileListPath_;
-    std::atomic<ListingNumber> current_{0};
-    // Held while the listing thread calls the view and while cutShort changes the current
-    // number, so that no call of a cut listing starts after cutShort has returned.
-    std::mutex viewMutex_;
+    NumberedJobs listings_;
     std::jthread thread_;
 };
 
