@@ -1,6 +1,6 @@
 #pragma once
-// What a scan run and the scan control show: the engine's only way to the windows. The
-// program's main window implements it; engine tests record the calls and check their order.
+// What a scan run and the scan control show: the scan's only way to the windows. The
+// program's main window implements it; session tests record the calls and check their order.
 // Every call may come from any thread; the implementation carries it out on the window
 // thread, in the order the calling thread made the calls.
 
@@ -11,7 +11,7 @@
 
 namespace vorlent {
 
-// Labels whose caption the engine sets.
+// Labels whose caption the scan run and the scan control set.
 enum class Caption {
     sizelabel,
     availablelabel,
@@ -30,7 +30,7 @@ enum class Caption {
     ttsize,
 };
 
-// Controls that the engine enables and disables.
+// Controls that the scan run and the scan control enable and disable.
 enum class Control { DriveSelection, Pagelister, savebutton };
 
 // The folder tree and the list views.
