@@ -87,9 +87,12 @@ public:
     virtual std::optional<FreeSpaceFigures> freeSpace(const std::string& path) = 0;
     virtual std::optional<VolumeInformation> volumeInformation(const std::string& path) = 0;
 
-    // The process's current directory, and changing it (false on failure).
+    // The process's current directory, read once at start. Nothing in the program changes it
+    // or depends on it later.
     virtual std::string currentDirectory() = 0;
-    virtual bool setCurrentDirectory(const std::string& path) = 0;
+    // Whether the directory at that native path could be made the current directory (it is a
+    // directory the process may search), without making it so.
+    virtual bool canEnterDirectory(const std::string& path) = 0;
 
     // File attributes as in DirEntry, or -1 on failure; setting 0 gives the owner write
     // permission back (the only attribute that can be cleared).

@@ -114,8 +114,13 @@ std::string LinuxFileSystem::currentDirectory() {
     return result;
 }
 
-bool LinuxFileSystem::setCurrentDirectory(const std::string& path) {
-    return isUsablePath(path) && chdir(path.c_str()) == 0;
+bool LinuxFileSystem::canEnterDirectory(const std::string& path) {
+    // What chdir would ask: a directory, reached by that path, that the process may search.
+    // Asking with the effective identity, as chdir does, and never changing directory: the
+    // way back to the starting folder could fail, and other threads resolve names meanwhile.
+    struct stat status;
+    return isUsablePath(path) && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
 std::int64_t LinuxFileSystem::fileAttributes(const std::string& path) {

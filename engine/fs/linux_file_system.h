@@ -23,7 +23,7 @@ public:
     std::optional<FreeSpaceFigures> freeSpace(const std::string& path) override;
     std::optional<VolumeInformation> volumeInformation(const std::string& path) override;
     std::string currentDirectory() override;
-    bool setCurrentDirectory(const std::string& path) override;
+    bool canEnterDirectory(const std::string& path) override;
     std::int64_t fileAttributes(const std::string& path) override;
     bool setFileAttributes(const std::string& path, std::uint32_t attributes) override;
     int deleteFile(const std::string& path) override;

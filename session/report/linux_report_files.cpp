@@ -86,18 +86,54 @@ OpenedReportFile opened(int descriptor) {
 
 }  // namespace
 
-bool LinuxReportFiles::exists(const std::string& name) {
+LinuxReportFiles::LinuxReportFiles()
+    : startingFolder_(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+    if (!startingFolder_)
+        startingFolderError_ = errno;
+}
+
+int LinuxReportFiles::folderFor(const std::string& name, int& error) const {
+    error = 0;
+    if (name.starts_with('/'))
+        return AT_FDCWD;  // not used for an absolute name
+    if (!startingFolder_)
+        error = startingFolderError_;
+    return startingFolder_.get();
+}
+
+ReportFileKind LinuxReportFiles::kindOf(const std::string& name) {
+    int error = 0;
+    const int folder = folderFor(name, error);
     struct stat status {};
-    return ::stat(name.c_str(), &status) == 0;
+    if (error != 0 || ::fstatat(folder, name.c_str(), &status, 0) != 0)
+        return ReportFileKind::Missing;
+    return S_ISREG(status.st_mode) ? ReportFileKind::Regular : ReportFileKind::Other;
 }
 
 OpenedReportFile LinuxReportFiles::create(const std::string& name) {
-    return opened(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    int error = 0;
+    const int folder = folderFor(name, error);
+    if (error != 0)
+        return {nullptr, error};
+    return opened(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
 }
 
 OpenedReportFile LinuxReportFiles::openExisting(const std::string& name) {
+    int error = 0;
+    const int folder = folderFor(name, error);
+    if (error != 0)
+        return {nullptr, error};
     // Read as well as written: its last bytes are searched for an end-of-file mark.
-    return opened(::open(name.c_str(), O_RDWR | O_APPEND | O_CLOEXEC));
+    return opened(::openat(folder, name.c_str(), O_RDWR | O_APPEND | O_CLOEXEC));
+}
+
+OpenedReportFile LinuxReportFiles::openOther(const std::string& name) {
+    int error = 0;
+    const int folder = folderFor(name, error);
+    if (error != 0)
+        return {nullptr, error};
+    // Write only: a fifo opened so waits for its reader, and what is written reaches it.
+    return opened(::openat(folder, name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
 }
 
 }  // namespace vorlent

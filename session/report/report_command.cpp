@@ -1,5 +1,6 @@
 #include "session/report/report_command.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,10 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <system_error>
 #include <vector>
 
+#include "engine/fs/folder_identity.h"
 #include "engine/fs/linux_file_system.h"
+#include "engine/fs/owned_descriptor.h"
 #include "engine/text.h"
 #include "session/report/command_line_scan.h"
 #include "session/report/linux_report_files.h"
@@ -40,13 +42,15 @@ constexpr const char* kUsage =
     "  DRIVE-LETTER   a drive of the start dialog: d, d: or d:\\\n"
     "  DIRECTORY      a volume's mount point scans that drive; any other directory is\n"
     "                 scanned as the root of a drive of its own, on its volume's letter\n"
-    "                 (a one-letter directory name needs a path: ./d)\n"
+    "                 (a one-letter directory name needs a path: ./d); a directory on a\n"
+    "                 file system without a letter (/proc, /sys, /dev) is refused\n"
     "                 Without either, the drive of the current directory.\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
     "\n"
     "Exit status: 0 when the report was written, 1 when writing it failed, 2 when the\n"
-    "command line, the drive or the directory is wrong.\n";
+    "command line is wrong or the drive or directory cannot be scanned (no such drive,\n"
+    "a directory that cannot be listed or lies on no drive).\n";
 
 struct ReportRequest {
     bool help = false;
@@ -55,6 +59,20 @@ struct ReportRequest {
     ReportSections sections;
     std::optional<std::string> target;
 };
+
+// The report file's name, given once and not empty.
+bool takeReportFile(ReportRequest& request, const std::string& name, std::string& problem) {
+    if (name.empty()) {
+        problem = "--report needs a file name";
+        return false;
+    }
+    if (request.file) {
+        problem = "more than one report file: " + *request.file + ", " + name;
+        return false;
+    }
+    request.file = name;
+    return true;
+}
 
 // The request, or the reason it cannot be understood.
 std::optional<ReportRequest> parse(std::span<const std::string> arguments, std::string& problem) {
@@ -78,9 +96,11 @@ std::optional<ReportRequest> parse(std::span<const std::string> arguments, std::
                     problem = "--report needs a file name";
                     return std::nullopt;
                 }
-                request.file = arguments[++i];
+                if (!takeReportFile(request, arguments[++i], problem))
+                    return std::nullopt;
             } else if (argument.starts_with("--report=")) {
-                request.file = argument.substr(9);
+                if (!takeReportFile(request, argument.substr(9), problem))
+                    return std::nullopt;
             } else {
                 problem = "unknown option " + argument;
                 return std::nullopt;
@@ -89,6 +109,11 @@ std::optional<ReportRequest> parse(std::span<const std::string> arguments, std::
         }
         if (request.target) {
             problem = "more than one drive or directory: " + *request.target + ", " + argument;
+            return std::nullopt;
+        }
+        if (argument.empty()) {
+            // Not the current folder: an empty name names nothing.
+            problem = "an empty argument names no drive or directory";
             return std::nullopt;
         }
         request.target = argument;
@@ -119,6 +144,18 @@ std::optional<char> driveLetterOf(const std::string& argument) {
 // What is scanned: the drive of a letter in the drive table the scan uses. For a directory
 // that is not a volume's mount point, that table names the directory with its volume's
 // letter, and folderText is its path below the volume's root ("\home\me").
+// Whether the directory open at that descriptor lies on the mount whose root is the drive's:
+// a path below a drive's mount point may lead into a file system that has no letter (/proc,
+// /sys, /dev, a ramfs), and the walk would take it for a folder of that drive. A root that
+// cannot be looked at is taken at its word.
+bool liesOnTheMountOf(int directory, const std::string& driveRoot) {
+    const OwnedDescriptor root(::open(driveRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const std::optional<FolderIdentity> rootIdentity =
+        root ? identifyFolder(root.get()) : std::nullopt;
+    const std::optional<FolderIdentity> identity = identifyFolder(directory);
+    return !rootIdentity || !identity || TreeMount(*rootIdentity).holds(*identity);
+}
+
 struct ScanTarget {
     char letter = 'c';
     DriveTable drives;
@@ -151,9 +188,11 @@ std::optional<ScanTarget> resolveTarget(const std::optional<std::string>& argume
         return std::nullopt;
     }
     const std::string directory = resolved;
-    std::error_code failure;
-    if (!std::filesystem::is_directory(directory, failure)) {
-        problem = "cannot scan " + *argument + ": " + std::strerror(ENOTDIR);
+    // Opened as the walk opens its root: a directory that cannot be listed has no report.
+    const OwnedDescriptor listing(
+        ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    if (!listing) {
+        problem = "cannot scan " + *argument + ": " + std::strerror(errno);
         return std::nullopt;
     }
     for (const auto& [letter, drive] : parts.drives.drives()) {
@@ -163,8 +202,8 @@ std::optional<ScanTarget> resolveTarget(const std::optional<std::string>& argume
         }
     }
     const std::optional<char> letter = parts.drives.driveOf(directory);
-    if (!letter) {
-        problem = "cannot scan " + *argument + ": it lies on no lettered volume";
+    if (!letter || !liesOnTheMountOf(listing.get(), parts.drives.find(*letter)->mountPoint)) {
+        problem = *argument + " lies on no drive";
         return std::nullopt;
     }
     Drive drive = *parts.drives.find(*letter);

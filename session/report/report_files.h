@@ -27,6 +27,11 @@ public:
     virtual int close() = 0;
 };
 
+// What stands at a report file's name. A file that is not a regular file (a fifo, a terminal,
+// a device) has no end to add to and no content to look back on: whatever is written goes
+// to its reader from the first byte.
+enum class ReportFileKind { Missing, Regular, Other };
+
 // A file just opened, or the error that kept it shut.
 struct OpenedReportFile {
     std::unique_ptr<ReportFile> file;
@@ -37,12 +42,14 @@ class ReportFiles {
 public:
     virtual ~ReportFiles() = default;
 
-    // Whether anything of that name exists now.
-    virtual bool exists(const std::string& name) = 0;
+    // What stands at that name now (a link counts as what it leads to).
+    virtual ReportFileKind kindOf(const std::string& name) = 0;
     // Creates the file empty, replacing an existing file of that name.
     virtual OpenedReportFile create(const std::string& name) = 0;
     // Opens an existing file for reading its end and writing after it.
     virtual OpenedReportFile openExisting(const std::string& name) = 0;
+    // Opens a file that is not a regular file for writing only: nothing is made, cut or read.
+    virtual OpenedReportFile openOther(const std::string& name) = 0;
 };
 
 }  // namespace vorlent

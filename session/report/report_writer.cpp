@@ -69,13 +69,17 @@ void appendTopTenLine(std::string& line, const TopTenRow& row) {
     line.append(row.name);
 }
 
-// Opens the file for the Top 20 section: an existing one at its end, after the cut at the
-// first end-of-file mark among its last bytes, and with the empty line that parts the
-// sections written; a new one empty.
-OpenedReportFile openForTopTwenty(ReportFiles& files, const std::string& fileName, bool& existed) {
-    existed = files.exists(fileName);
-    if (!existed)
+// Opens the file for the Top 20 section: an existing regular file at its end, after the cut
+// at the first end-of-file mark among its last bytes (the empty line that parts the sections
+// is then due); a new one empty; anything else as it stands, to write from its first byte.
+OpenedReportFile openForTopTwenty(ReportFiles& files, const std::string& fileName,
+                                  bool& addsToAnEnd) {
+    const ReportFileKind kind = files.kindOf(fileName);
+    addsToAnEnd = kind == ReportFileKind::Regular;
+    if (kind == ReportFileKind::Missing)
         return files.create(fileName);
+    if (kind == ReportFileKind::Other)
+        return files.openOther(fileName);
     OpenedReportFile opened = files.openExisting(fileName);
     if (!opened.file)
         return opened;
@@ -94,6 +98,68 @@ OpenedReportFile openForTopTwenty(ReportFiles& files, const std::string& fileNam
         return {nullptr, error};
     }
     return opened;
+}
+
+// The folder tree's lines, depth first without recursion, children in their order: a tree
+// nested ten thousand levels deep is as safe as a flat one. Stops at the first failed write.
+void appendFolderTreeLines(LineStream& stream, const FolderNode* root) {
+    std::vector<std::pair<const FolderNode*, std::size_t>> pending;
+    if (root)
+        pending.emplace_back(root, 0);
+    while (!pending.empty() && stream.error() == 0) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        stream.line().append(depth, '\t');
+        stream.line().append(node->text);
+        stream.endLine();
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+            pending.emplace_back(child->get(), depth + 1);
+    }
+}
+
+// The header, the empty line and one line per row.
+void appendTopTwentyLines(LineStream& stream, std::span<const TopTenRow> rows, char driveLetter) {
+    stream.line().append(kTopTwentyHeader);
+    stream.line().push_back(lowerAscii(driveLetter));
+    stream.line().push_back(':');
+    stream.endLine();
+    stream.endLine();
+    for (const TopTenRow& row : rows) {
+        appendTopTenLine(stream.line(), row);
+        stream.endLine();
+        if (stream.error() != 0)
+            break;
+    }
+}
+
+// The end of the Top 20 section: the last lines out, the file closed, a failure named.
+std::optional<ReportError> finishTopTwenty(LineStream& stream, ReportFile& file) {
+    const int writeError = stream.flush();
+    const int closeError = file.close();
+    if (writeError != 0)
+        return ReportError{fileErrorMessage(writeError)};
+    if (closeError != 0)
+        return ReportError{fileErrorMessage(closeError)};
+    return std::nullopt;
+}
+
+// Both sections through one open, for a file that is not a regular file: a reader of a fifo
+// that saw the end after the tree would never get the Top 20 list, and there is no end of
+// an earlier content to look back on. A failure is named as in the section it happens in.
+std::optional<ReportError> writeBothSectionsAtOnce(ReportFiles& files, const std::string& fileName,
+                                                   const ReportContent& content) {
+    OpenedReportFile opened = files.create(fileName);
+    if (!opened.file)
+        return ReportError{"Cannot create file " + fileName};
+    LineStream stream(*opened.file);
+    appendFolderTreeLines(stream, content.root);
+    if (stream.flush() != 0) {
+        opened.file->close();
+        return ReportError{"Stream write error"};
+    }
+    stream.endLine();
+    appendTopTwentyLines(stream, content.topTen, content.driveLetter);
+    return finishTopTwenty(stream, *opened.file);
 }
 
 }  // namespace
@@ -128,20 +194,7 @@ std::optional<ReportError> writeFolderTreeSection(ReportFiles& files, const std:
     if (!opened.file)
         return ReportError{"Cannot create file " + fileName};
     LineStream stream(*opened.file);
-    // Depth first without recursion, children in their order: a tree nested ten thousand
-    // levels deep is as safe as a flat one.
-    std::vector<std::pair<const FolderNode*, std::size_t>> pending;
-    if (root)
-        pending.emplace_back(root, 0);
-    while (!pending.empty() && stream.error() == 0) {
-        const auto [node, depth] = pending.back();
-        pending.pop_back();
-        stream.line().append(depth, '\t');
-        stream.line().append(node->text);
-        stream.endLine();
-        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
-            pending.emplace_back(child->get(), depth + 1);
-    }
+    appendFolderTreeLines(stream, root);
     const int writeError = stream.flush();
     // A file that does not close may not hold what was written to it.
     const int closeError = opened.file->close();
@@ -153,35 +206,23 @@ std::optional<ReportError> writeFolderTreeSection(ReportFiles& files, const std:
 std::optional<ReportError> writeTopTwentySection(ReportFiles& files, const std::string& fileName,
                                                  std::span<const TopTenRow> rows,
                                                  char driveLetter) {
-    bool existed = false;
-    OpenedReportFile opened = openForTopTwenty(files, fileName, existed);
+    bool addsToAnEnd = false;
+    OpenedReportFile opened = openForTopTwenty(files, fileName, addsToAnEnd);
     if (!opened.file)
         return ReportError{fileErrorMessage(opened.error)};
     LineStream stream(*opened.file);
-    if (existed)
+    if (addsToAnEnd)
         stream.endLine();
-    stream.line().append(kTopTwentyHeader);
-    stream.line().push_back(lowerAscii(driveLetter));
-    stream.line().push_back(':');
-    stream.endLine();
-    stream.endLine();
-    for (const TopTenRow& row : rows) {
-        appendTopTenLine(stream.line(), row);
-        stream.endLine();
-        if (stream.error() != 0)
-            break;
-    }
-    const int writeError = stream.flush();
-    const int closeError = opened.file->close();
-    if (writeError != 0)
-        return ReportError{fileErrorMessage(writeError)};
-    if (closeError != 0)
-        return ReportError{fileErrorMessage(closeError)};
-    return std::nullopt;
+    appendTopTwentyLines(stream, rows, driveLetter);
+    return finishTopTwenty(stream, *opened.file);
 }
 
 std::optional<ReportError> writeReport(ReportFiles& files, const std::string& fileName,
                                        ReportSections sections, const ReportContent& content) {
+    if (sections.folderTree && sections.topTwenty &&
+        files.kindOf(fileName) == ReportFileKind::Other) {
+        return writeBothSectionsAtOnce(files, fileName, content);
+    }
     if (sections.folderTree) {
         if (auto error = writeFolderTreeSection(files, fileName, content.root))
             return error;

@@ -8,7 +8,8 @@
 // children in the order the folder view shows them, one tab per level, then the node's
 // caption.
 // Top 20 section: added to the end of an existing file after an empty line (an end-of-file
-// mark 0x1A among its last 128 bytes cuts the file off first), or a new file; the header
+// mark 0x1A among its last 128 bytes cuts the file off first), or a new file, or written from
+// its first byte into a file that is not a regular file; the header
 // "Top 20 - Largest Files on c:", an empty line, one line per row: the size text right-aligned
 // in 12 characters, " - ", the folder path, "\" and the name.
 
@@ -40,7 +41,9 @@ struct ReportError {
 };
 
 // Writes the ticked sections to the file in that order, each one closed before the next
-// begins. Stops at the first failure; what was written before it stays.
+// begins; both go through one open of a file that is not a regular file (a fifo, a
+// terminal), whose reader would otherwise see an end between them. Stops at the first
+// failure; what was written before it stays.
 std::optional<ReportError> writeReport(ReportFiles& files, const std::string& fileName,
                                        ReportSections sections, const ReportContent& content);
 

@@ -128,12 +128,10 @@ void ScanRun::ScanThread(ScanDrive drive) {
 }
 
 void ScanRun::probeRoot(ScanDrive& drive) {
-    const std::string remembered = fileSystem_.currentDirectory();
-    if (drive.drive && fileSystem_.setCurrentDirectory(drive.drive->mountPoint))
+    // Whether the root could be entered, asked without entering it: the process stays in the
+    // folder it started in, whatever that folder has become meanwhile.
+    if (drive.drive && fileSystem_.canEnterDirectory(drive.drive->mountPoint))
         drive.rootText = toUpperAscii(drive.rootText);
-    // When the remembered directory cannot be entered again, the current directory simply
-    // stays at the drive's root: nothing in the program depends on it afterwards.
-    fileSystem_.setCurrentDirectory(remembered);
 }
 
 void ScanRun::walkDrive(const ScanDrive& drive, FolderNode& root) {

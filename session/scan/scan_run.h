@@ -69,8 +69,8 @@ public:
 
 private:
     void ScanThread(ScanDrive drive);
-    // Enters the drive's root and returns to the current directory; a root that can be
-    // entered gets its letter in upper case.
+    // A root that could be entered gets its letter in upper case; the current directory is
+    // never changed.
     void probeRoot(ScanDrive& drive);
     void walkDrive(const ScanDrive& drive, FolderNode& root);
     // The root's children in order and every node captioned, as the tree is published.

@@ -459,19 +459,41 @@ TEST(LinuxFileSystem, AttributesCanBeSetAndFilesDeleted) {
     EXPECT_EQ(fs.fileAttributes(tree.path("target")), kArchive);
 }
 
-TEST(LinuxFileSystem, CurrentDirectoryCanBeChanged) {
+TEST(LinuxFileSystem, EnteringIsAskedWithoutLeavingTheCurrentDirectory) {
     TempTree tree;
     tree.folder("in");
+    tree.folder("in/shut", 0);
+    tree.folder("in/readable only", 0444);
     tree.file("file", 1);
+    tree.symbolicLink("in", "link to in");
     LinuxFileSystem fs;
-    std::string before = fs.currentDirectory();
+    const std::string before = fs.currentDirectory();
     ASSERT_FALSE(before.empty());
-    EXPECT_TRUE(fs.setCurrentDirectory(tree.path("in")));
-    EXPECT_EQ(fs.currentDirectory(), tree.path("in"));
-    EXPECT_FALSE(fs.setCurrentDirectory(tree.path("file")));
-    EXPECT_FALSE(fs.setCurrentDirectory(tree.path("missing")));
-    EXPECT_EQ(fs.currentDirectory(), tree.path("in"));
-    EXPECT_TRUE(fs.setCurrentDirectory(before));
+    EXPECT_TRUE(fs.canEnterDirectory(tree.path("in")));
+    EXPECT_TRUE(fs.canEnterDirectory(tree.path("link to in")));  // as chdir follows it
+    EXPECT_FALSE(fs.canEnterDirectory(tree.path("file")));
+    EXPECT_FALSE(fs.canEnterDirectory(tree.path("missing")));
+    EXPECT_FALSE(fs.canEnterDirectory(std::string("in\0x", 4)));
+    EXPECT_EQ(fs.currentDirectory(), before);
+
+    // Search permission decides, as for chdir; the superuser may search any folder.
+    const bool superuser = geteuid() == 0;
+    EXPECT_EQ(fs.canEnterDirectory(tree.path("in/shut")), superuser);
+    EXPECT_EQ(fs.canEnterDirectory(tree.path("in/readable only")), superuser);
+    const int asNobody = testsupport::inChild([&] {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            return 77;
+        LinuxFileSystem unprivileged;
+        return unprivileged.canEnterDirectory(tree.path("in")) &&
+                       !unprivileged.canEnterDirectory(tree.path("in/shut")) &&
+                       !unprivileged.canEnterDirectory(tree.path("in/readable only"))
+                   ? 0
+                   : 1;
+    });
+    if (superuser) {
+        EXPECT_EQ(asNobody, 0);
+    }
+    EXPECT_EQ(fs.currentDirectory(), before);
 }
 
 TEST(LinuxFileSystem, VolumeFiguresComeFromTheVolumeStatus) {

@@ -141,6 +141,10 @@ TEST(MemoryFileSystem, CurrentDirectoryAttributesAndDeletion) {
     EXPECT_FALSE(fs.setCurrentDirectory("/c/f"));
     EXPECT_FALSE(fs.setCurrentDirectory("/nowhere"));
     EXPECT_EQ(fs.currentDirectory(), "/c/in");
+    EXPECT_TRUE(fs.canEnterDirectory("/c"));
+    EXPECT_FALSE(fs.canEnterDirectory("/c/shut"));
+    EXPECT_FALSE(fs.canEnterDirectory("/c/f"));
+    EXPECT_EQ(fs.currentDirectory(), "/c/in");
 
     EXPECT_EQ(fs.fileAttributes("/c/in"), kDirectory);
     EXPECT_EQ(fs.fileAttributes("/c/f"), kReadOnly);

@@ -197,7 +197,7 @@ public:
         return std::nullopt;
     }
     std::string currentDirectory() override { return "/"; }
-    bool setCurrentDirectory(const std::string&) override { return false; }
+    bool canEnterDirectory(const std::string&) override { return false; }
     std::int64_t fileAttributes(const std::string&) override { return -1; }
     bool setFileAttributes(const std::string&, std::uint32_t) override { return false; }
     int deleteFile(const std::string&) override { return 1; }

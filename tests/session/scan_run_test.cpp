@@ -234,20 +234,20 @@ TEST(ScanRunTest, DriveNotReadyWalksNothingAndPublishesEmptyFigures) {
     }
 }
 
-TEST(ScanRunTest, RootProbeUpperCasesAnEnterableRootAndReturns) {
+TEST(ScanRunTest, RootProbeUpperCasesAnEnterableRootAndStaysWhereItStarted) {
     struct Case {
         const char* what;
         bool rootEnterable;
-        bool returnPossible;
+        bool startEnterable;
         const char* rootText;
-        const char* currentAfter;
     };
     for (const Case& c : {
-             Case{"enterable root", true, true, "C:\\ - 853 b", "/home/user"},
+             Case{"enterable root", true, true, "C:\\ - 853 b"},
              // Walked all the same; only the letter stays as received.
-             Case{"root not enterable", false, true, "c:\\ - 853 b", "/home/user"},
-             // The current directory stays at the drive's root.
-             Case{"no way back", true, false, "C:\\ - 853 b", "/c"},
+             Case{"root not enterable", false, true, "c:\\ - 853 b"},
+             // A starting folder that could not be entered again changes nothing: the probe
+             // never leaves it.
+             Case{"no way back", true, false, "C:\\ - 853 b"},
          }) {
         SCOPED_TRACE(c.what);
         ScanBench bench;
@@ -255,13 +255,13 @@ TEST(ScanRunTest, RootProbeUpperCasesAnEnterableRootAndReturns) {
         bench.memory.addFolder("/home/user");
         ASSERT_TRUE(bench.memory.setCurrentDirectory("/home/user"));
         bench.memory.setNotEnterable("/c", !c.rootEnterable);
-        bench.memory.setNotEnterable("/home/user", !c.returnPossible);
+        bench.memory.setNotEnterable("/home/user", !c.startEnterable);
 
         bench.scan('c');
 
         ASSERT_TRUE(bench.model.root);
         EXPECT_EQ(bench.model.root->text, c.rootText);
-        EXPECT_EQ(bench.memory.currentDirectory(), c.currentAfter);
+        EXPECT_EQ(bench.memory.currentDirectory(), "/home/user");
         EXPECT_EQ(bench.model.totals.TotalFiles.get(), 4);
         if (!bench.view.topTenRows().empty()) {
             EXPECT_EQ(bench.view.topTenRows()[0].folderPath, std::string(c.rootText).substr(0, 2));

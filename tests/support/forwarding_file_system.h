@@ -56,8 +56,8 @@ public:
         return inner_.volumeInformation(path);
     }
     std::string currentDirectory() override { return inner_.currentDirectory(); }
-    bool setCurrentDirectory(const std::string& path) override {
-        return inner_.setCurrentDirectory(path);
+    bool canEnterDirectory(const std::string& path) override {
+        return inner_.canEnterDirectory(path);
     }
     std::int64_t fileAttributes(const std::string& path) override {
         return inner_.fileAttributes(path);

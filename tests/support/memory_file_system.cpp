@@ -345,11 +345,16 @@ std::string MemoryFileSystem::currentDirectory() {
     return state_->currentDirectory;
 }
 
-bool MemoryFileSystem::setCurrentDirectory(const std::string& path) {
+bool MemoryFileSystem::canEnterDirectory(const std::string& path) {
     std::lock_guard lock(state_->mutex);
-    Node* node = state_->find(path);
-    if (!node || !node->isFolder || node->notEnterable)
+    const Node* node = state_->find(path);
+    return node && node->isFolder && !node->notEnterable;
+}
+
+bool MemoryFileSystem::setCurrentDirectory(const std::string& path) {
+    if (!canEnterDirectory(path))
         return false;
+    std::lock_guard lock(state_->mutex);
     state_->currentDirectory = joinPath(splitPath(path));
     return true;
 }

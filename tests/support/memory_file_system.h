@@ -44,7 +44,7 @@ public:
     // cannot be read.
     MemoryFileSystem& setVolume(const std::string& path, std::optional<FreeSpaceFigures> figures,
                                 std::optional<VolumeInformation> information = std::nullopt);
-    // Paths that cannot be made the current directory.
+    // Paths that cannot be entered (made the current directory).
     MemoryFileSystem& setNotEnterable(const std::string& path, bool notEnterable = true);
     // Deleting that file fails with that error number (EACCES, EBUSY, ...); 0 lets it go.
     MemoryFileSystem& setDeleteError(const std::string& path, int error);
@@ -57,7 +57,10 @@ public:
     std::optional<FreeSpaceFigures> freeSpace(const std::string& path) override;
     std::optional<VolumeInformation> volumeInformation(const std::string& path) override;
     std::string currentDirectory() override;
-    bool setCurrentDirectory(const std::string& path) override;
+    bool canEnterDirectory(const std::string& path) override;
+    // The folder the process started in (false when it cannot be entered); the program
+    // itself never changes it.
+    bool setCurrentDirectory(const std::string& path);
     std::int64_t fileAttributes(const std::string& path) override;
     bool setFileAttributes(const std::string& path, std::uint32_t attributes) override;
     int deleteFile(const std::string& path) override;
