@@ -8,10 +8,13 @@
 #include <stdio.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,42 @@ protected:
         std::free(outBytes);
         std::free(errBytes);
         return outcome;
+    }
+
+    // The same in a child process as the ordinary user nobody (the tests run as root), with
+    // the volume's folders open to others; the exit code and standard error come back through
+    // a pipe, and the exit code is 99 when the child wrote a report file. Nothing when no
+    // ordinary user can be had.
+    std::optional<Outcome> runAsNobody(const std::vector<std::string>& arguments) {
+        if (geteuid() != 0)
+            return std::nullopt;
+        chmod(top_.c_str(), 0755);
+        int channel[2];
+        if (pipe(channel) != 0)
+            return std::nullopt;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(channel[0]);
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(77);
+            const Outcome outcome = run(arguments);
+            const std::string text =
+                std::to_string(files.files.empty() ? outcome.exitCode : 99) + "\n" + outcome.err;
+            const ssize_t written = ::write(channel[1], text.data(), text.size());
+            _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+        }
+        close(channel[1]);
+        std::string text;
+        char buffer[512];
+        for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(got));
+        close(channel[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::size_t lineEnd = text.find('\n');
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || lineEnd == std::string::npos)
+            return std::nullopt;
+        return Outcome{std::stoi(text.substr(0, lineEnd)), "", text.substr(lineEnd + 1)};
     }
 
     std::string top_;
@@ -213,6 +252,99 @@ TEST_F(CommandFixture, MisuseAndFailuresEndWithTheirMessage) {
         EXPECT_EQ(outcome.out, "");
     }
     EXPECT_FALSE(files.files.contains(kFile));
+}
+
+// Each wrong command line, and each directory that cannot be scanned (one that cannot be
+// listed, one on a file system without a letter below a lettered volume's root), ends with
+// exit code 2 and its message, and writes nothing.
+TEST_F(CommandFixture, WhatCannotBeScannedOrUnderstoodEndsWithExitCodeTwo) {
+    drives_.add(Drive{'c', "/", "ext4", "", DriveKind::Fixed});
+    const std::string tryHelp = "Try 'vorlent --help' for more information.\n";
+    std::filesystem::create_directories(volume_ + "/shut/inner");
+    chmod((volume_ + "/shut").c_str(), 0700);
+    const std::string ramfs = volume_ + "/ramfs";
+    std::filesystem::create_directories(ramfs);
+    const bool ramfsMounted = mount("ramfs", ramfs.c_str(), "ramfs", 0, nullptr) == 0;
+    if (ramfsMounted) {
+        mounts_.push_back(ramfs);
+        std::filesystem::create_directories(ramfs + "/sub");
+    }
+
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+        bool asNobody = false;
+    };
+    std::vector<Case> cases = {
+        {{"--report="}, "vorlent: --report needs a file name\n" + tryHelp},
+        {{"--report=", "d"}, "vorlent: --report needs a file name\n" + tryHelp},
+        {{"--report", "", "d"}, "vorlent: --report needs a file name\n" + tryHelp},
+        {{"--report", "a.txt", "--report", "b.txt", "d"},
+         "vorlent: more than one report file: a.txt, b.txt\n" + tryHelp},
+        {{"--report=a.txt", "--folders", "--report=a.txt"},
+         "vorlent: more than one report file: a.txt, a.txt\n" + tryHelp},
+        {{"--report", kFile, ""},
+         "vorlent: an empty argument names no drive or directory\n" + tryHelp},
+        {{"--report", kFile, "--", ""},
+         "vorlent: an empty argument names no drive or directory\n" + tryHelp},
+        // File systems without a letter, below drive c's root.
+        {{"--report", kFile, "/proc/self"}, "vorlent: /proc/self lies on no drive\n"},
+        {{"--report", kFile, "/proc"}, "vorlent: /proc lies on no drive\n"},
+        {{"--report", kFile, "/sys/kernel"}, "vorlent: /sys/kernel lies on no drive\n"},
+        {{"--report", kFile, "/dev"}, "vorlent: /dev lies on no drive\n"},
+        {{"--report", kFile, "/dev/shm"}, "vorlent: /dev/shm lies on no drive\n"},
+        // A directory the user may not list, and one below it.
+        {{"--report", kFile, volume_ + "/shut"},
+         "vorlent: cannot scan " + volume_ + "/shut: Permission denied\n",
+         true},
+        {{"--report", kFile, volume_ + "/shut/inner"},
+         "vorlent: cannot scan " + volume_ + "/shut/inner: Permission denied\n",
+         true},
+    };
+    if (ramfsMounted) {
+        cases.push_back({{"--report", kFile, ramfs}, "vorlent: " + ramfs + " lies on no drive\n"});
+        cases.push_back(
+            {{"--report", kFile, "ramfs/sub"}, "vorlent: ramfs/sub lies on no drive\n"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        files.files.clear();
+        std::optional<Outcome> outcome;
+        if (c.asNobody) {
+            outcome = runAsNobody(c.arguments);
+            if (!outcome)
+                continue;  // no ordinary user here
+        } else {
+            outcome = run(c.arguments);
+        }
+        EXPECT_EQ(outcome->exitCode, kCommandMisused);
+        EXPECT_EQ(outcome->err, c.err);
+        EXPECT_EQ(outcome->out, "");
+        EXPECT_TRUE(files.files.empty());
+    }
+}
+
+// What does get a letter is scanned as before: a memory volume of its own, and a folder of
+// drive c's root file system.
+TEST_F(CommandFixture, LetteredMemoryVolumesAndFoldersOfTheRootAreStillScanned) {
+    drives_.add(Drive{'c', "/", "ext4", "", DriveKind::Fixed});
+    const std::string memory = top_ + "/memory";
+    std::filesystem::create_directories(memory);
+    if (mount("tmpfs", memory.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a memory volume";
+    mounts_.push_back(memory);
+    std::filesystem::create_directories(memory + "/sub");
+    std::ofstream(memory + "/sub/x.bin", std::ios::binary) << std::string(2048, 'x');
+    drives_.add(Drive{'e', memory, "tmpfs", "", DriveKind::Memory});
+
+    EXPECT_EQ(run({"--report", kFile, "--folders", memory + "/sub"}).exitCode, kCommandWritten);
+    EXPECT_EQ(files.files[kFile], "E:\\sub - 2.0 kb\r\n");
+    EXPECT_EQ(run({"--report", kFile, "--folders", "e:"}).exitCode, kCommandWritten);
+    EXPECT_EQ(files.files[kFile], "E:\\ - 2.0 kb\r\n\tsub - 2.0 kb\r\n");
+
+    const Outcome onTheRoot = run({"--report", kFile, "--folders", volume_ + "/docs/letters"});
+    EXPECT_EQ(onTheRoot.exitCode, kCommandWritten) << onTheRoot.err;
+    EXPECT_EQ(files.files[kFile], "D:\\docs\\letters - 700 b\r\n");
 }
 
 TEST_F(CommandFixture, AFailedReportKeepsWhatWasWritten) {

@@ -1,6 +1,8 @@
-// The report written to real files: the end-of-file cut on disk, and each failure that a real
-// file system gives (a missing folder, a folder without write permission, a full volume, a
-// name that is a folder) with its message and what was written before it.
+// The report written to real files: the end-of-file cut on disk, a fifo that gets both
+// sections through one open, relative names taken from the folder the files were made in,
+// and each failure that a real file system gives (a missing folder, a folder without write
+// permission, a full volume, a name that is a folder) with its message and what was written
+// before it.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 
 #include "session/report/linux_report_files.h"
 #include "session/report/report_writer.h"
+#include "tests/support/child_process.h"
 
 namespace vorlent {
 namespace {
@@ -154,6 +157,98 @@ TEST(ReportRealFiles, ReplacesAppendsAndCutsOnDisk) {
 
     EXPECT_EQ(report(file, kBoth, tree.get()), "");
     EXPECT_EQ(contentOf(file), kTreeLines + "\r\n" + kTopTwentyLines);
+}
+
+// The report written into a fifo by a child process (killed when it waits longer than a few
+// seconds, as it would for a second reader); what one reader got until the end.
+struct FifoOutcome {
+    std::string got;
+    int writerStatus;  // the child's exit status: 0 when the report was written
+};
+
+FifoOutcome reportThroughFifo(const std::string& fifo, ReportSections sections,
+                              const FolderNode* root) {
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(10);
+        _exit(report(fifo, sections, root).empty() ? 0 : 1);
+    }
+    FifoOutcome outcome{{}, -1};
+    const int reader = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    char buffer[4096];
+    for (ssize_t got; reader >= 0 && (got = read(reader, buffer, sizeof buffer)) > 0;)
+        outcome.got.append(buffer, static_cast<std::size_t>(got));
+    if (reader >= 0)
+        close(reader);
+    int status = 0;
+    waitpid(child, &status, 0);
+    outcome.writerStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return outcome;
+}
+
+TEST(ReportRealFiles, AFifoGetsBothSectionsThroughOneOpen) {
+    TempFolder folder;
+    const std::string fifo = folder.path("report.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const auto tree = node("C:\\ - 1.2 mb");
+
+    const FifoOutcome both = reportThroughFifo(fifo, kBoth, tree.get());
+    EXPECT_EQ(both.writerStatus, 0);
+    EXPECT_EQ(both.got, kTreeLines + "\r\n" + kTopTwentyLines);
+    // Nothing to look back on and no earlier content to part from.
+    const FifoOutcome alone = reportThroughFifo(fifo, kTopTwenty, nullptr);
+    EXPECT_EQ(alone.writerStatus, 0);
+    EXPECT_EQ(alone.got, kTopTwentyLines);
+    const FifoOutcome folders = reportThroughFifo(fifo, kFolders, tree.get());
+    EXPECT_EQ(folders.writerStatus, 0);
+    EXPECT_EQ(folders.got, kTreeLines);
+
+    // A character device takes both sections the same way.
+    EXPECT_EQ(report("/dev/null", kBoth, tree.get()), "");
+    EXPECT_EQ(report("/dev/null", kTopTwenty, nullptr), "");
+}
+
+// A relative name is taken from the folder that was current when the files were made, even
+// after the process has moved, and also when that folder has been removed meanwhile (then
+// nothing can be made there).
+TEST(ReportRealFiles, ARelativeNameIsTakenFromTheStartingFolder) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path("start"));
+    std::filesystem::create_directories(folder.path("elsewhere"));
+    std::filesystem::create_directories(folder.path("gone"));
+    const auto tree = node("C:\\ - 1.2 mb");
+    const int moved = testsupport::inChild([&] {
+        if (chdir(folder.path("start").c_str()) != 0)
+            return 2;
+        LinuxReportFiles files;
+        if (chdir(folder.path("elsewhere").c_str()) != 0)
+            return 3;
+        return writeReport(files, "r.txt", kBoth, {tree.get(), kRows, 'c'}) ? 4 : 0;
+    });
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(contentOf(folder.path("start/r.txt")), kTreeLines + "\r\n" + kTopTwentyLines);
+    EXPECT_FALSE(std::filesystem::exists(folder.path("elsewhere/r.txt")));
+
+    for (const ReportSections sections : {kBoth, kTopTwenty}) {
+        std::string message;
+        const int removed = testsupport::inChild([&] {
+            if (chdir(folder.path("gone").c_str()) != 0 || rmdir(folder.path("gone").c_str()) != 0)
+                return 2;
+            LinuxReportFiles files;
+            if (chdir(folder.path("elsewhere").c_str()) != 0)
+                return 3;
+            const auto error = writeReport(files, "r.txt", sections, {tree.get(), kRows, 'c'});
+            if (!error)
+                return 4;
+            return error->message ==
+                           (sections.folderTree ? "Cannot create file r.txt" : "File not found")
+                       ? 0
+                       : 5;
+        });
+        EXPECT_EQ(removed, 0);
+        EXPECT_FALSE(std::filesystem::exists(folder.path("elsewhere/r.txt")));
+        std::filesystem::create_directories(folder.path("gone"));
+    }
 }
 
 struct RealFailure {

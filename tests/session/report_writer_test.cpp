@@ -339,6 +339,37 @@ TEST(ReportWriter, AChainTenThousandLevelsDeepIsWritten) {
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 10001);
 }
 
+// A file that is not a regular file (a fifo, a terminal) gets what it is given through one
+// open: nothing is read back or cut, and the Top 20 list alone starts at the reader's next
+// byte. A regular file is closed after the tree and opened again.
+TEST(ReportWriter, AStreamGetsEverySectionThroughOneOpen) {
+    struct Case {
+        const char* name;
+        ReportSections sections;
+        std::string expected;
+    };
+    const std::string gotBefore = "got before\x1a\r\n";
+    for (const Case& c : {Case{"both", kBoth, kDriveCLines + "\r\n" + kDriveCTopTwenty},
+                          Case{"folder tree", kFolders, kDriveCLines},
+                          Case{"Top 20", kTopTwenty, kDriveCTopTwenty}}) {
+        SCOPED_TRACE(c.name);
+        MemoryReportFiles files;
+        files.streams.insert(kFile);
+        files.files[kFile] = gotBefore;
+        const std::unique_ptr<FolderNode> tree = driveC();
+        EXPECT_EQ(writeReport(files, kFile, c.sections, {tree.get(), kDriveCRows, 'c'}),
+                  std::nullopt);
+        EXPECT_EQ(files.files[kFile], gotBefore + c.expected);
+        EXPECT_EQ(files.opens, 1);
+        EXPECT_EQ(files.openFiles, 0);
+    }
+
+    MemoryReportFiles regular;
+    const std::unique_ptr<FolderNode> tree = driveC();
+    EXPECT_EQ(writeReport(regular, kFile, kBoth, {tree.get(), kDriveCRows, 'c'}), std::nullopt);
+    EXPECT_EQ(regular.opens, 2);
+}
+
 // Failures: each one ends the report with its message, and what was written before stays.
 
 TEST(ReportWriter, TheSystemsErrorsHaveTheirMessages) {
@@ -470,7 +501,56 @@ INSTANTIATE_TEST_SUITE_P(
                     [](MemoryReportFiles& f) { f.closeError = EDQUOT; },
                     {},
                     "Disk full",
-                    kDriveCTopTwenty}),
+                    kDriveCTopTwenty},
+        // Both sections into a stream, through its one open: each failure is named as in the
+        // section it happens in.
+        FailureCase{"StreamCannotBeOpened",
+                    kBoth,
+                    [](MemoryReportFiles& f) {
+                        f.streams.insert(kFile);
+                        f.createError = ENXIO;
+                    },
+                    {},
+                    "Cannot create file " + kFile,
+                    {}},
+        FailureCase{"StreamWriteFailsInTheTree",
+                    kBoth,
+                    [](MemoryReportFiles& f) {
+                        f.streams.insert(kFile);
+                        f.failingWrite = 0;
+                        f.writeError = EPIPE;
+                    },
+                    {},
+                    "Stream write error",
+                    std::string()},
+        FailureCase{"StreamWriteFailsInTheTopTwenty",
+                    kBoth,
+                    [](MemoryReportFiles& f) {
+                        f.streams.insert(kFile);
+                        f.failingWrite = 1;
+                        f.writeError = EPIPE;
+                    },
+                    {},
+                    "I/O error 32",
+                    kDriveCLines},
+        FailureCase{"StreamDoesNotClose",
+                    kBoth,
+                    [](MemoryReportFiles& f) {
+                        f.streams.insert(kFile);
+                        f.closeError = EIO;
+                    },
+                    {},
+                    "I/O error 5",
+                    kDriveCLines + "\r\n" + kDriveCTopTwenty},
+        FailureCase{"TopTwentyAloneCannotOpenTheStream",
+                    kTopTwenty,
+                    [](MemoryReportFiles& f) {
+                        f.streams.insert(kFile);
+                        f.openError = ENXIO;
+                    },
+                    {},
+                    "I/O error 6",
+                    {}}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
