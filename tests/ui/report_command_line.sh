@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real program's command line, without any display: it scans a fixture directory and
 # writes the report byte for byte as the save dialog would, and a report that cannot be
-# written ends it with a non-zero exit code and the error box's message on standard error.
+# written ends it with a non-zero exit code and the error box's message on standard error; a
+# fifo gets the whole report through one open, and a directory on a file system without a
+# drive letter is refused.
 # Usage: report_command_line.sh PATH_TO_VORLENT
 set -uo pipefail
 
@@ -58,6 +60,28 @@ expected_err="vorlent: Cannot create file $work/missing/report.txt."
 run --report "$work/x.txt" --no-such-option 2>"$work/err.txt"
 [ $? -eq 2 ] || fail "a wrong option did not end with exit code 2"
 grep -q "^vorlent: unknown option --no-such-option$" "$work/err.txt" || fail "$(cat "$work/err.txt")"
+
+# A fifo's reader gets both sections before the end (the writer would wait for ever for a
+# second reader, so it gets a time limit).
+mkfifo "$work/fifo"
+cat "$work/fifo" >"$work/from-fifo.txt" &
+reader=$!
+timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" \
+    --report "$work/fifo" "$fixture" 2>"$work/err.txt" || fail "exit code $? writing into a fifo"
+wait $reader
+cmp "$work/expected.txt" "$work/from-fifo.txt" ||
+    fail "the fifo's reader got: $(cat -A "$work/from-fifo.txt")"
+
+# The machine's own file systems without a letter, below drive c's root.
+for directory in /proc/self /sys/kernel /dev; do
+    [ -d "$directory" ] || continue
+    run --report "$work/none.txt" "$directory" 2>"$work/err.txt"
+    code=$?
+    [ $code -eq 2 ] || fail "exit code $code for $directory"
+    [ "$(cat "$work/err.txt")" = "vorlent: $directory lies on no drive" ] ||
+        fail "message for $directory: $(cat "$work/err.txt")"
+done
+[ -e "$work/none.txt" ] && fail "a report was written of a directory on no drive"
 
 run --version | grep -qx "vorlent 1.0" || fail "--version"
 run --help | grep -q "^Usage: vorlent --report FILE" || fail "--help"
