@@ -141,9 +141,6 @@ std::optional<char> driveLetterOf(const std::string& argument) {
     return letter;
 }
 
-// What is scanned: the drive of a letter in the drive table the scan uses. For a directory
-// that is not a volume's mount point, that table names the directory with its volume's
-// letter, and folderText is its path below the volume's root ("\home\me").
 // Whether the directory open at that descriptor lies on the mount whose root is the drive's:
 // a path below a drive's mount point may lead into a file system that has no letter (/proc,
 // /sys, /dev, a ramfs), and the walk would take it for a folder of that drive. A root that
@@ -156,6 +153,9 @@ bool liesOnTheMountOf(int directory, const std::string& driveRoot) {
     return !rootIdentity || !identity || TreeMount(*rootIdentity).holds(*identity);
 }
 
+// What is scanned: the drive of a letter in the drive table the scan uses. For a directory
+// that is not a volume's mount point, that table names the directory with its volume's
+// letter, and folderText is its path below the volume's root ("\home\me").
 struct ScanTarget {
     char letter = 'c';
     DriveTable drives;
