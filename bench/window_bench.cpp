@@ -35,6 +35,7 @@
 
 #include "bench/bench_output.h"
 #include "engine/fs/drive_table.h"
+#include "engine/fs/linux_dup_dialog_file_system.h"
 #include "engine/fs/linux_file_system.h"
 #include "engine/scan_model.h"
 #include "tests/support/toolkit/recording_message_boxes.h"
@@ -244,7 +245,8 @@ int main(int argc, char** argv) {
     const toolkit::RecordingMessageBoxes& shownBoxes = *boxes;
     VorlentApp app(AppParts{std::make_unique<LinuxFileSystem>(), std::move(drives),
                             std::make_unique<SystemClock>(), ValueFormat(Separators::fromLocale()),
-                            std::move(boxes), [](int) {}});
+                            std::move(boxes), [](int) {},
+                            std::make_unique<LinuxDupDialogFileSystem>()});
     app.start();
     const std::string loadBefore = loadAverage();
 

@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "duplicates/dup_file_info.h"
 #include "engine/fs/linux_dup_dialog_file_system.h"
 #include "engine/fs/linux_file_system.h"
-#include "engine/fs/listing_dup_dialog_file_system.h"
 #include "engine/threads/thread_starter.h"
 #include "report/saveform.h"
 #include "toolkit/drive_box.h"
@@ -30,6 +30,8 @@ AppParts AppParts::ofThisMachine() {
 }
 
 VorlentApp::VorlentApp(AppParts parts) : parts_(std::move(parts)) {
+    if (!parts_.fileSystem || !parts_.clock || !parts_.messageBoxes || !parts_.duplicateFileSystem)
+        throw std::invalid_argument("VorlentApp: a part of the application is missing");
     if (!parts_.desktop)
         parts_.desktop = std::make_unique<toolkit::QtDesktopOpener>();
     // The title names the application to the desktop before any window exists; the help
@@ -45,9 +47,6 @@ VorlentApp::VorlentApp(AppParts parts) : parts_(std::move(parts)) {
         [this](QPoint openerTopLeft, char letter) { openMainWindow(openerTopLeft, letter); },
         parts_.exit);
     saveform_ = std::make_unique<Tsaveform>();
-    if (!parts_.duplicateFileSystem)
-        parts_.duplicateFileSystem =
-            std::make_unique<ListingDupDialogFileSystem>(*parts_.fileSystem);
     DupFileInfo = std::make_unique<TDupFileInfo>(
         DupFileServices{*parts_.duplicateFileSystem, parts_.drives, parts_.format, parts_.dateTime,
                         *parts_.messageBoxes});

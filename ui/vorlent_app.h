@@ -79,8 +79,9 @@ struct AppParts {
     ValueFormat format;
     std::unique_ptr<toolkit::MessageBoxes> messageBoxes;
     ExitRequest exit;
-    // What the duplicate files dialog searches and deletes through; none: the file system.
-    std::unique_ptr<DupDialogFileSystem> duplicateFileSystem = nullptr;
+    // What the duplicate files dialog searches and deletes through: the product's one way to
+    // change the disk, which must be given (there is no stand-in).
+    std::unique_ptr<DupDialogFileSystem> duplicateFileSystem;
     DateTimeSeparators dateTime = {};
     // How a folder is shown in the file manager; none: the desktop's own opener.
     std::unique_ptr<toolkit::DesktopOpener> desktop = {};
@@ -92,6 +93,7 @@ struct AppParts {
 
 class VorlentApp {
 public:
+    // Every part but the desktop opener must be given (std::invalid_argument otherwise).
     explicit VorlentApp(AppParts parts);
     ~VorlentApp();
 

@@ -94,14 +94,9 @@ public:
     // directory the process may search), without making it so.
     virtual bool canEnterDirectory(const std::string& path) = 0;
 
-    // File attributes as in DirEntry, or -1 on failure; setting 0 gives the owner write
-    // permission back (the only attribute that can be cleared).
+    // File attributes as in DirEntry, or -1 on failure. Nothing here changes the disk: a file
+    // is changed or removed only through the guarded way of dup_dialog_file_system.h.
     virtual std::int64_t fileAttributes(const std::string& path) = 0;
-    virtual bool setFileAttributes(const std::string& path, std::uint32_t attributes) = 0;
-
-    // Deletes the file itself (a link, not its target); never a directory. On failure the
-    // error number is returned; 0 on success.
-    virtual int deleteFile(const std::string& path) = 0;
 };
 
 // True when the name matches the listing pattern.

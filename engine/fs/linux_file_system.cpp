@@ -136,34 +136,4 @@ std::int64_t LinuxFileSystem::fileAttributes(const std::string& path) {
     return attributesOf(name, status);
 }
 
-bool LinuxFileSystem::setFileAttributes(const std::string& path, std::uint32_t attributes) {
-    struct stat status;
-    if (!isUsablePath(path) || lstat(path.c_str(), &status) != 0)
-        return false;
-    // A link has no permissions of its own; removing it needs none.
-    if (S_ISLNK(status.st_mode))
-        return true;
-    mode_t mode = status.st_mode & 07777;
-    if (attributes & kReadOnly) {
-        mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
-    } else {
-        mode |= S_IWUSR;
-    }
-    if (mode == (status.st_mode & 07777))
-        return true;
-    return fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
-int LinuxFileSystem::deleteFile(const std::string& path) {
-    if (!isUsablePath(path))
-        return ENOENT;
-    struct stat status;
-    if (lstat(path.c_str(), &status) != 0)
-        return errno;
-    if (S_ISDIR(status.st_mode))
-        return EISDIR;
-    // Without AT_REMOVEDIR a directory put in the file's place meanwhile is refused too.
-    return unlinkat(AT_FDCWD, path.c_str(), 0) == 0 ? 0 : errno;
-}
-
 }  // namespace vorlent

@@ -25,8 +25,6 @@ public:
     std::string currentDirectory() override;
     bool canEnterDirectory(const std::string& path) override;
     std::int64_t fileAttributes(const std::string& path) override;
-    bool setFileAttributes(const std::string& path, std::uint32_t attributes) override;
-    int deleteFile(const std::string& path) override;
 
 private:
     std::string mountsFile_;

@@ -432,31 +432,23 @@ TEST(LinuxFileSystem, AFolderReplacedWhileItsListingHadNoDescriptorIsNotOpened) 
     EXPECT_EQ(status, 0);
 }
 
-TEST(LinuxFileSystem, AttributesCanBeSetAndFilesDeleted) {
+TEST(LinuxFileSystem, AttributesOfAPathAreReadWithoutFollowingItsLastLink) {
     TempTree tree;
     tree.file("locked", 1, 0444);
     tree.file("plain", 1);
     tree.folder("folder");
-    tree.file("target", 8);
+    tree.file("target", 8, 0444);
     tree.symbolicLink("target", "link");
     LinuxFileSystem fs;
 
-    EXPECT_TRUE(fs.setFileAttributes(tree.path("locked"), 0));
-    EXPECT_EQ(fs.fileAttributes(tree.path("locked")), kArchive);
-    EXPECT_TRUE(fs.setFileAttributes(tree.path("plain"), kReadOnly));
-    EXPECT_EQ(fs.fileAttributes(tree.path("plain")), kArchive | kReadOnly);
-    EXPECT_FALSE(fs.setFileAttributes(tree.path("missing"), 0));
-
-    EXPECT_EQ(fs.deleteFile(tree.path("locked")), 0);
-    EXPECT_EQ(fs.fileAttributes(tree.path("locked")), -1);
-    EXPECT_EQ(fs.deleteFile(tree.path("folder")), EISDIR);
+    EXPECT_EQ(fs.fileAttributes(tree.path("locked")), kArchive | kReadOnly);
+    EXPECT_EQ(fs.fileAttributes(tree.path("plain")), kArchive);
     EXPECT_EQ(fs.fileAttributes(tree.path("folder")), kDirectory);
-    EXPECT_EQ(fs.deleteFile(tree.path("missing")), ENOENT);
-    EXPECT_EQ(fs.deleteFile(tree.path("plain/x")), ENOTDIR);
-    // Deleting a link removes the link, not its target.
-    EXPECT_EQ(fs.deleteFile(tree.path("link")), 0);
-    EXPECT_EQ(fs.fileAttributes(tree.path("link")), -1);
-    EXPECT_EQ(fs.fileAttributes(tree.path("target")), kArchive);
+    EXPECT_EQ(fs.fileAttributes(tree.path("missing")), -1);
+    EXPECT_EQ(fs.fileAttributes(tree.path("plain/x")), -1);
+    // The link is read, not its read-only target.
+    EXPECT_EQ(fs.fileAttributes(tree.path("link")) & kReadOnly, 0);
+    EXPECT_EQ(fs.fileAttributes(tree.path("target")), kArchive | kReadOnly);
 }
 
 TEST(LinuxFileSystem, EnteringIsAskedWithoutLeavingTheCurrentDirectory) {

@@ -199,8 +199,6 @@ public:
     std::string currentDirectory() override { return "/"; }
     bool canEnterDirectory(const std::string&) override { return false; }
     std::int64_t fileAttributes(const std::string&) override { return -1; }
-    bool setFileAttributes(const std::string&, std::uint32_t) override { return false; }
-    int deleteFile(const std::string&) override { return 1; }
 
 private:
     class Listing final : public DirectoryListing {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/fs/drive_table.h"
-#include "engine/fs/listing_dup_dialog_file_system.h"
+#include "tests/support/listing_dup_dialog_file_system.h"
 #include "session/duplicates/duplicate_files.h"
 #include "tests/session/recording_dup_file_view.h"
 #include "tests/support/forwarding_file_system.h"
@@ -95,7 +95,7 @@ protected:
 
     MemoryFileSystem memory;
     HoldingFileSystem holding{memory};
-    ListingDupDialogFileSystem listed{holding};
+    ListingDupDialogFileSystem listed{holding, memory};
     DriveTable drives;
     ValueFormat format;
     RecordingDupFileView view;

@@ -290,7 +290,7 @@ TEST(DupFilesEnd, TheProgramsEndStopsARunningRetrievalAndWaitsForIt) {
     for (int folder = 0; folder < 50; ++folder)
         memory.addFile("/c/f" + std::to_string(folder) + "/readme.txt", 1);
     HoldingFileSystem holding(memory);
-    ListingDupDialogFileSystem listed(holding);
+    ListingDupDialogFileSystem listed(holding, memory);
     DriveTable drives;
     drives.add(Drive{'c', "/c", "ext4", "", DriveKind::Fixed});
     ValueFormat format;

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/fs/listing_dup_dialog_file_system.h"
 #include "tests/support/forwarding_file_system.h"
+#include "tests/support/listing_dup_dialog_file_system.h"
 #include "tests/support/memory_file_system.h"
 
 namespace vorlent {
@@ -107,7 +107,7 @@ protected:
 
     MemoryFileSystem memory;
     OpeningLog log{memory};
-    ListingDupDialogFileSystem files{log};
+    ListingDupDialogFileSystem files{log, memory};
     ValueFormat format;
     DateTimeSeparators separators;
 };
@@ -150,7 +150,7 @@ TEST_F(DupSearchTest, TheCountStopsTheSearchInTheListingsOrder) {
             drive.addFile("/c/" + std::string(first) + "/readme.txt", 2);
         drive.addFile("/c/after/readme.txt", 3);
         OpeningLog opened(drive);
-        ListingDupDialogFileSystem through(opened);
+        ListingDupDialogFileSystem through(opened, drive);
         DupSearchRequest request{"c:", "/c", DupNameMatch::exactName("readme.txt"), 2};
         const DupSearchResult result =
             SearchDuplicates({through, format, separators}, request, [] { return false; });
@@ -221,7 +221,7 @@ TEST_F(DupSearchTest, ACountOfNoneOrBelowListsAtMostTheRootsFirstCopy) {
         }
         drive.addFile("/c/docs/readme.txt", 1);
         OpeningLog opened(drive);
-        ListingDupDialogFileSystem through(opened);
+        ListingDupDialogFileSystem through(opened, drive);
         DupSearchRequest request{"c:", "/c", DupNameMatch::exactName("readme.txt"), each.count};
         const DupSearchResult result =
             SearchDuplicates({through, format, separators}, request, [] { return false; });

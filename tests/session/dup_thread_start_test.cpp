@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/fs/drive_table.h"
-#include "engine/fs/listing_dup_dialog_file_system.h"
+#include "tests/support/listing_dup_dialog_file_system.h"
 #include "session/duplicates/dup_parallel_search.h"
 #include "session/duplicates/duplicate_files.h"
 #include "tests/session/recording_dup_file_view.h"

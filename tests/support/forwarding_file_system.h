@@ -62,10 +62,6 @@ public:
     std::int64_t fileAttributes(const std::string& path) override {
         return inner_.fileAttributes(path);
     }
-    bool setFileAttributes(const std::string& path, std::uint32_t attributes) override {
-        return inner_.setFileAttributes(path, attributes);
-    }
-    int deleteFile(const std::string& path) override { return inner_.deleteFile(path); }
 
 protected:
     FileSystem& inner() { return inner_; }

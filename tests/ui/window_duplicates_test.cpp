@@ -25,7 +25,7 @@
 
 #include "duplicates/dup_file_info.h"
 #include "duplicates/duplicates_page.h"
-#include "engine/fs/listing_dup_dialog_file_system.h"
+#include "tests/support/listing_dup_dialog_file_system.h"
 #include "tests/support/forwarding_file_system.h"
 #include "tests/support/gate.h"
 #include "tests/ui/window_fixture.h"
@@ -172,7 +172,7 @@ public:
 
     MemoryFileSystem memory;
     CountingFileSystem counting{memory, "/e"};
-    ListingDupDialogFileSystem files{counting};
+    ListingDupDialogFileSystem files{counting, memory};
     DriveTable drives;
     ValueFormat format;
     KeyedMessageBoxes boxes;

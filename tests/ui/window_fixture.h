@@ -20,6 +20,7 @@
 #include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
 #include "tests/support/gate.h"
+#include "tests/support/listing_dup_dialog_file_system.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/toolkit/recording_desktop_opener.h"
@@ -101,8 +102,10 @@ public:
 
         if (!exit)
             exit = [this](int exitCode) { onExit(exitCode); };
-        AppParts parts{std::move(watched), std::move(drives),    std::move(manualClock),
-                       ValueFormat(),      std::move(recording), std::move(exit)};
+        auto duplicates = std::make_unique<ListingDupDialogFileSystem>(*watched, memory);
+        AppParts parts{std::move(watched),   std::move(drives),    std::move(manualClock),
+                       ValueFormat(),        std::move(recording), std::move(exit),
+                       std::move(duplicates)};
         parts.desktop = std::move(opener);
         app = std::make_unique<VorlentApp>(std::move(parts));
     }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "session/scan/scan_control.h"
+#include "tests/support/listing_dup_dialog_file_system.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/watching_file_system.h"
 #include "tests/ui/window_fixture.h"
@@ -98,11 +99,12 @@ public:
         auto fileSystem = std::make_unique<testsupport::WatchingFileSystem>(memory);
         listingHold.attach(*fileSystem);
         walkHold.attach(*fileSystem);
-        app = std::make_unique<VorlentApp>(
-            AppParts{std::move(fileSystem), std::move(drives),
-                     std::make_unique<testsupport::ManualClock>(std::chrono::hours(9)),
-                     ValueFormat(separators), std::make_unique<toolkit::RecordingMessageBoxes>(),
-                     [this](int exitCode) { exitCodes.push_back(exitCode); }});
+        auto duplicates = std::make_unique<ListingDupDialogFileSystem>(*fileSystem, memory);
+        app = std::make_unique<VorlentApp>(AppParts{
+            std::move(fileSystem), std::move(drives),
+            std::make_unique<testsupport::ManualClock>(std::chrono::hours(9)),
+            ValueFormat(separators), std::make_unique<toolkit::RecordingMessageBoxes>(),
+            [this](int exitCode) { exitCodes.push_back(exitCode); }, std::move(duplicates)});
     }
 
     ~FolderViewsBench() {

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <memory>
+#include <stdexcept>
 
 #include "duplicates/dup_file_info.h"
 #include "report/saveform.h"
@@ -73,6 +75,23 @@ TEST(WindowStartupTest, StartsWithTheStartDialogAndTwoHiddenDialogs) {
     EXPECT_FALSE(bench.app->saveform().isVisible());
     EXPECT_FALSE(bench.app->dupFileInfo().isVisible());
     EXPECT_EQ(bench.app->mainWindow(), nullptr);
+}
+
+// The duplicate files dialog's file system is the one way to change the disk: the application
+// has no stand-in for it and does not start without one.
+TEST(WindowStartupTest, TheApplicationRefusesToStartWithoutTheDialogsFileSystem) {
+    MemoryFileSystem memory;
+    memory.addFolder("/c");
+    DriveTable drives;
+    drives.add(Drive{'c', "/c", "ext4", "", DriveKind::Fixed});
+    AppParts parts{std::make_unique<testsupport::WatchingFileSystem>(memory),
+                   std::move(drives),
+                   std::make_unique<testsupport::ManualClock>(std::chrono::hours(9)),
+                   ValueFormat(),
+                   std::make_unique<toolkit::RecordingMessageBoxes>(),
+                   [](int) {},
+                   nullptr};
+    EXPECT_THROW(VorlentApp{std::move(parts)}, std::invalid_argument);
 }
 
 TEST(WindowStartupTest, DriveBoxesStartOnTheDriveOfTheCurrentDirectory) {

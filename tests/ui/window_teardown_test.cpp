@@ -80,10 +80,11 @@ public:
             if (holding && folder == kHeld)
                 gate.gate().arriveAndWait();
         };
+        auto duplicates = std::make_unique<ListingDupDialogFileSystem>(*watched, memory);
         app = std::make_unique<VorlentApp>(AppParts{
             std::move(watched), std::move(drives),
             std::make_unique<testsupport::ManualClock>(std::chrono::hours(9)), ValueFormat(),
-            std::make_unique<toolkit::RecordingMessageBoxes>(), [](int) {}});
+            std::make_unique<toolkit::RecordingMessageBoxes>(), [](int) {}, std::move(duplicates)});
     }
 
     ~TeardownBench() {

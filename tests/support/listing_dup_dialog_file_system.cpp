@@ -1,4 +1,4 @@
-#include "engine/fs/listing_dup_dialog_file_system.h"
+#include "tests/support/listing_dup_dialog_file_system.h"
 
 #include <cerrno>
 #include <mutex>
@@ -88,14 +88,14 @@ std::int64_t ListingDupDialogFileSystem::fileAttributes(const ListedFile& file) 
 
 bool ListingDupDialogFileSystem::clearFileAttributes(const ListedFile& file) {
     std::string path;
-    return reach(file, path) == 0 && fileSystem_.setFileAttributes(path, 0);
+    return reach(file, path) == 0 && memory_.setFileAttributes(path, 0);
 }
 
 int ListingDupDialogFileSystem::deleteFile(const ListedFile& file) {
     std::string path;
     if (const int error = reach(file, path); error != 0)
         return error;
-    return fileSystem_.deleteFile(path);
+    return memory_.deleteFile(path);
 }
 
 }  // namespace vorlent
