@@ -10,8 +10,9 @@
 // A file is deleted by the real names it was listed under, never by a text made for display:
 // at the moment of the call it is reached again from its volume's root, one folder at a time,
 // each relative to the one before, without following a symbolic link and without leaving the
-// volume, and only while its name still names the very file that was listed (the same device
-// and inode). Otherwise nothing is touched.
+// mount it was listed on, and only while its name still names the very file that was listed
+// (the same device, inode and life of the inode: listed_entry_reach.h). Otherwise nothing is
+// touched.
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/fs/listed_entry.h"
 
 namespace vorlent {
 
@@ -34,6 +37,8 @@ struct SearchFileDetails {
     std::int64_t modified = 0;  // seconds since the epoch
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::optional<std::uint64_t> mount = std::nullopt;  // where the system tells it
+    InodeLife life = {};
 };
 
 // Device and inode of a folder, to tell that a folder opened again is the one listed.
@@ -68,18 +73,8 @@ public:
     virtual SearchFolderIdentity identity() const = 0;
 };
 
-// A file as a search listed it.
-struct ListedFile {
-    std::string volumeRoot;    // native path of the volume's root: the drive's mount point
-    std::string relativePath;  // its names from the root down, joined by "/", its own last
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-
-    // The names of relativePath, the root's child first (a name never holds "/").
-    std::vector<std::string_view> names() const;
-    // volumeRoot + "/" + relativePath: the file's real path, as bytes.
-    std::string nativePath() const;
-};
+// A file as a search listed it (never a folder).
+using ListedFile = ListedEntry;
 
 class DupDialogFileSystem {
 public:
@@ -92,9 +87,12 @@ public:
     // The listed file's attributes (the Attribute bits of file_system.h); -1 when it cannot be
     // reached as described above or no longer is the file listed.
     virtual std::int64_t fileAttributes(const ListedFile& file) = 0;
-    // Clears every attribute that can be cleared: gives the owner write permission. False
-    // when the file cannot be reached or no longer is the file listed.
-    virtual bool clearFileAttributes(const ListedFile& file) = 0;
+    // Clears every attribute that can be cleared: gives the owner write permission, to a file
+    // of one name only. A file with other names keeps its mode, which would make every other
+    // name writable, while removing one name needs no permission of the file's own. False
+    // when the file cannot be reached or no longer is the file listed. The listing's record
+    // of the file follows the change (a status-change time that tells the inode's life).
+    virtual bool clearFileAttributes(ListedFile& file) = 0;
     // Removes the name of the listed file: a link itself, never its target, never a folder,
     // only this one name of a file with several. 0 on success, else an error number; nothing
     // is removed when the file cannot be reached or no longer is the file listed.

@@ -31,13 +31,13 @@ bool isEntryName(std::string_view name) {
            name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-std::uint32_t attributesOf(std::string_view name, const struct stat& status) {
+std::uint32_t attributesOf(std::string_view name, mode_t mode) {
     std::uint32_t attributes = hiddenBit(name);
-    if (S_ISDIR(status.st_mode))
+    if (S_ISDIR(mode))
         return attributes | kDirectory;
-    if ((status.st_mode & S_IWUSR) == 0)
+    if ((mode & S_IWUSR) == 0)
         attributes |= kReadOnly;
-    if (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))
+    if (S_ISREG(mode) || S_ISLNK(mode))
         return attributes | kArchive;
     return attributes | kSystem;
 }

@@ -52,7 +52,10 @@ bool isEntryName(std::string_view name);
 // not write, hidden for a name that starts with ".", system for anything that is neither a
 // regular file, a directory nor a link, archive for regular files and links. A directory
 // carries only its directory and hidden bits.
-std::uint32_t attributesOf(std::string_view name, const struct stat& status);
+std::uint32_t attributesOf(std::string_view name, mode_t mode);
+inline std::uint32_t attributesOf(std::string_view name, const struct stat& status) {
+    return attributesOf(name, status.st_mode);
+}
 
 // Fills the entry for a name of the folder open at that descriptor; false when the file has
 // gone since the folder was read, which leaves nothing to list.

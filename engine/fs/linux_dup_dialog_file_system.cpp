@@ -23,7 +23,7 @@ std::int64_t LinuxDupDialogFileSystem::fileAttributes(const ListedFile& file) {
     return linuxListedFileAttributes(file);
 }
 
-bool LinuxDupDialogFileSystem::clearFileAttributes(const ListedFile& file) {
+bool LinuxDupDialogFileSystem::clearFileAttributes(ListedFile& file) {
     return linuxClearListedFileAttributes(file);
 }
 

@@ -1,10 +1,8 @@
 #pragma once
-// A listed file on the machine's file system, reached again at the moment of the call: its
-// volume's root is opened, then each folder on its way relative to the one before (openat,
-// O_NOFOLLOW | O_DIRECTORY, on the root's device), then its name is looked at in the last
-// folder without following a link (fstatat, AT_SYMLINK_NOFOLLOW). When a folder on the way is
-// a link now, or gone, or on another volume, or the name names another file than the one
-// listed (another device or inode), nothing is read, changed or removed.
+// A listed file on the machine's file system, reached again at the moment of the call by the
+// guarded way of listed_entry_reach.h. When a folder on the way is a link now, or gone, or on
+// another device or mount, or the name names another file than the one listed (another
+// device, inode or life of the inode), nothing is read, changed or removed.
 
 #include <cstdint>
 
@@ -14,12 +12,13 @@ namespace vorlent {
 
 // The file's attributes as a listing gives them; -1 when it cannot be reached.
 std::int64_t linuxListedFileAttributes(const ListedFile& file);
-// Gives the owner write permission, to exactly that file (a link has none of its own and is
-// left as it is); false when it cannot be reached or the permission cannot be changed.
-bool linuxClearListedFileAttributes(const ListedFile& file);
-// Removes exactly that name (unlinkat without AT_REMOVEDIR); 0 or an error number: ENOENT when
-// it has gone, ELOOP or ENOTDIR when a link now lies on the way, EXDEV when the way leaves the
-// volume, EISDIR for a folder, ESTALE when the name names another file now.
+// Gives the owner write permission, to exactly that file and only when it has no other name
+// (a link has no permission of its own and is left as it is, and so is a file with other
+// names); false when it cannot be reached or the permission cannot be changed. A life told by
+// the status-change time is read again from the file after the change.
+bool linuxClearListedFileAttributes(ListedFile& file);
+// Removes exactly that name (unlinkat without AT_REMOVEDIR); 0 or an error number as
+// reachListedEntry gives it (EISDIR for a folder, ESTALE when the name names another file).
 int linuxDeleteListedFile(const ListedFile& file);
 
 }  // namespace vorlent

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/fs/entry_status.h"
 #include "engine/fs/folder_identity.h"
 
 namespace vorlent {
@@ -83,19 +84,22 @@ public:
         const EntryName terminated(name);
         if (!terminated.valid())
             return std::nullopt;
-        struct stat status;
-        if (fstatat(fd_, terminated.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT)
+        // The identity a deletion checks later is read by the same rule here.
+        EntryStatus status;
+        if (const int error = readEntryStatus(fd_, terminated.c_str(), status); error != 0) {
+            if (error == ENOENT)
                 return std::nullopt;
             return SearchFileDetails{};
         }
-        if (S_ISDIR(status.st_mode))
+        if (S_ISDIR(status.mode))
             return std::nullopt;
         SearchFileDetails details;
-        details.size = (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) ? status.st_size : 0;
-        details.modified = status.st_mtime;
-        details.device = status.st_dev;
-        details.inode = status.st_ino;
+        details.size = (S_ISREG(status.mode) || S_ISLNK(status.mode)) ? status.size : 0;
+        details.modified = status.modified;
+        details.device = status.device;
+        details.inode = status.inode;
+        details.mount = status.mount;
+        details.life = status.life;
         return details;
     }
 

@@ -29,8 +29,8 @@ bool DeleteSelectedRows(DupFileView& view, DupDialogFileSystem& fileSystem) {
         view.focusRow(row);
         // A copy: the row goes with its removal.
         const ListedFile* listed = view.listedFile(row);
-        const std::optional<ListedFile> file =
-            listed ? std::optional<ListedFile>(*listed) : std::nullopt;
+        // The clearing may bring the copy's record of the file up to date.
+        std::optional<ListedFile> file = listed ? std::optional<ListedFile>(*listed) : std::nullopt;
         const std::int64_t attributes = file ? fileSystem.fileAttributes(*file) : -1;
         if (attributes < 0 || (attributes & kProtected) != 0) {
             if (view.ask({kConfirmDeleteCaption, kProtectedFileQuestion, DupAnswer::No}) !=

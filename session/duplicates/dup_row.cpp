@@ -87,6 +87,8 @@ DupRow DupRowMaker::makeRow(std::string_view name, std::string_view folderText,
     row.file.relativePath += name;
     row.file.device = details.device;
     row.file.inode = details.inode;
+    row.file.mount = details.mount;
+    row.file.life = details.life;
     return row;
 }
 

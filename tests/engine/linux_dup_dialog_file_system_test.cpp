@@ -41,17 +41,26 @@ protected:
         return entries;
     }
 
-    ListedFile listed(const Names& names) {
-        struct stat status {};
-        const int at = volume.folder(Names(names.begin(), names.end() - 1));
-        fstatat(at, names.back().c_str(), &status, AT_SYMLINK_NOFOLLOW);
-        close(at);
+    ListedFile listed(const Names& names) { return listedOn(volume, names); }
+
+    // The file of those names as a search lists it: by its folders, opened from the root.
+    ListedFile listedOn(const testsupport::TempVolume& on, const Names& names) {
         ListedFile file;
-        file.volumeRoot = volume.path();
+        file.volumeRoot = on.path();
+        std::unique_ptr<SearchFolder> folder = files.openSearchRoot(on.path());
+        for (std::size_t at = 0; folder && at + 1 < names.size(); ++at)
+            folder = folder->openSubfolder(names[at]).folder;
         for (const std::string& name : names)
             file.relativePath += (file.relativePath.empty() ? "" : "/") + name;
-        file.device = status.st_dev;
-        file.inode = status.st_ino;
+        const std::optional<SearchFileDetails> details =
+            folder ? folder->details(names.back()) : std::nullopt;
+        EXPECT_TRUE(details) << file.relativePath;
+        if (details) {
+            file.device = details->device;
+            file.inode = details->inode;
+            file.mount = details->mount;
+            file.life = details->life;
+        }
         return file;
     }
 
@@ -135,10 +144,11 @@ TEST_F(LinuxDupDialogFileSystemTest, AListedFilesAttributesAndTheirClearing) {
     EXPECT_EQ(files.fileAttributes(listed({"docs", "pipe"})), kSystem);
     EXPECT_EQ(files.fileAttributes(listed({"docs", "link"})) & kDirectory, 0);
 
-    const ListedFile link = listed({"docs", "link"});
+    ListedFile link = listed({"docs", "link"});
     EXPECT_TRUE(files.clearFileAttributes(link));
     EXPECT_EQ(files.fileAttributes(listed({"docs", "ro.txt"})), kReadOnly | kArchive);
-    EXPECT_TRUE(files.clearFileAttributes(listed({"docs", "ro.txt"})));
+    ListedFile readOnly = listed({"docs", "ro.txt"});
+    EXPECT_TRUE(files.clearFileAttributes(readOnly));
     EXPECT_EQ(files.fileAttributes(listed({"docs", "ro.txt"})), kArchive);
 }
 
@@ -198,9 +208,7 @@ TEST_F(LinuxDupDialogFileSystemTest, OnlyTheFileListedIsRemoved) {
         ASSERT_TRUE(fresh.ready());
         fresh.file({"docs", "f.txt"});
         fresh.file({"other", "f.txt"});
-        struct stat status {};
-        ASSERT_EQ(stat((fresh.path() + "/docs/f.txt").c_str(), &status), 0);
-        const ListedFile file{fresh.path(), "docs/f.txt", status.st_dev, status.st_ino};
+        ListedFile file = listedOn(fresh, {"docs", "f.txt"});
         if (each.change)
             each.change(fresh);
 
@@ -217,12 +225,16 @@ TEST_F(LinuxDupDialogFileSystemTest, OnlyTheFileListedIsRemoved) {
 }
 
 TEST_F(LinuxDupDialogFileSystemTest, AWayThatLeavesTheVolumeRemovesNothing) {
+    volume.file({"plain"});
     if (!volume.mountInside({"mounted"}))
         GTEST_SKIP() << "mounting a volume inside needs root";
     volume.file({"mounted", "f.txt"});
+    // Listed as if it lay on the outer volume, which the way then leaves.
+    ListedFile file = listed({"plain"});
+    file.relativePath = "mounted/f.txt";
     struct stat status {};
     ASSERT_EQ(stat((volume.path() + "/mounted/f.txt").c_str(), &status), 0);
-    const ListedFile file{volume.path(), "mounted/f.txt", status.st_dev, status.st_ino};
+    file.inode = status.st_ino;
     EXPECT_EQ(files.deleteFile(file), EXDEV);
     EXPECT_TRUE(volume.exists({"mounted", "f.txt"}));
 }

@@ -54,9 +54,7 @@ public:
     std::int64_t fileAttributes(const ListedFile& file) override {
         return inner_.fileAttributes(file);
     }
-    bool clearFileAttributes(const ListedFile& file) override {
-        return inner_.clearFileAttributes(file);
-    }
+    bool clearFileAttributes(ListedFile& file) override { return inner_.clearFileAttributes(file); }
     int deleteFile(const ListedFile& file) override { return inner_.deleteFile(file); }
 
 protected:

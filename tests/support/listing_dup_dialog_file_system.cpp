@@ -25,7 +25,7 @@ public:
         // The listing read the details with the entry.
         if (name != last_.name || last_.isDirectory())
             return std::nullopt;
-        return SearchFileDetails{last_.size, last_.modified, 0, last_.inode};
+        return SearchFileDetails{last_.size, last_.modified, 0, last_.inode, std::nullopt, {}};
     }
 
     SubfolderOpening openSubfolder(std::string_view name) override {
@@ -86,7 +86,7 @@ std::int64_t ListingDupDialogFileSystem::fileAttributes(const ListedFile& file) 
     return fileSystem_.fileAttributes(path);
 }
 
-bool ListingDupDialogFileSystem::clearFileAttributes(const ListedFile& file) {
+bool ListingDupDialogFileSystem::clearFileAttributes(ListedFile& file) {
     std::string path;
     return reach(file, path) == 0 && memory_.setFileAttributes(path, 0);
 }

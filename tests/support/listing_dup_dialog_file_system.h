@@ -27,7 +27,7 @@ public:
 
     std::unique_ptr<SearchFolder> openSearchRoot(const std::string& folder) override;
     std::int64_t fileAttributes(const ListedFile& file) override;
-    bool clearFileAttributes(const ListedFile& file) override;
+    bool clearFileAttributes(ListedFile& file) override;
     int deleteFile(const ListedFile& file) override;
 
 private:

@@ -1,8 +1,8 @@
-#include "engine/fs/dup_dialog_file_system.h"
+#include "engine/fs/listed_entry.h"
 
 namespace vorlent {
 
-std::vector<std::string_view> ListedFile::names() const {
+std::vector<std::string_view> ListedEntry::names() const {
     std::vector<std::string_view> parts;
     std::string_view rest(relativePath);
     while (!rest.empty()) {
@@ -18,7 +18,7 @@ std::vector<std::string_view> ListedFile::names() const {
     return parts;
 }
 
-std::string ListedFile::nativePath() const {
+std::string ListedEntry::nativePath() const {
     std::string path = volumeRoot;
     if (path.empty() || path.back() != '/')
         path += '/';
