@@ -128,6 +128,30 @@ public:
         return true;
     }
 
+    // Shows the folder or file of the first names also at the second, made as a folder when
+    // missing (a bind mount of the volume's own file system, as root only); false when it
+    // cannot.
+    bool bindInside(const Names& from, const Names& to) {
+        if (!exists(to)) {
+            const int at = folder(to);
+            if (at < 0)
+                return false;
+            close(at);
+        }
+        const std::string target = pathOf(to);
+        if (mount(pathOf(from).c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return false;
+        innerMounts_.push_back(target);
+        return true;
+    }
+    // The native path of those names below the root.
+    std::string pathOf(const Names& names) const {
+        std::string joined = path_;
+        for (const std::string& name : names)
+            joined += "/" + name;
+        return joined;
+    }
+
 private:
     int openFolderOnly(const Names& names) const {
         int at = dup(fd_);

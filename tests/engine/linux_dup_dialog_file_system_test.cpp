@@ -161,6 +161,7 @@ TEST_F(LinuxDupDialogFileSystemTest, OnlyTheFileListedIsRemoved) {
         std::vector<int> errors;  // any of them
         std::vector<Names> left;
         std::vector<Names> gone;
+        bool mounts = false;  // the change needs root
     };
     const Case cases[] = {
         {"nothing changed", nullptr, {0}, {{"other", "f.txt"}}, {{"docs", "f.txt"}}},
@@ -201,11 +202,30 @@ TEST_F(LinuxDupDialogFileSystemTest, OnlyTheFileListedIsRemoved) {
          {EISDIR},
          {{"docs", "f.txt"}, {"docs", "old.txt"}},
          {}},
+        {"a bind mount of the volume's own file system shows the file's folder on the way",
+         [](testsupport::TempVolume& at) {
+             at.rename({"docs"}, {"elsewhere"});
+             EXPECT_TRUE(at.bindInside({"elsewhere"}, {"docs"}));
+         },
+         {EXDEV},
+         {{"elsewhere", "f.txt"}, {"docs", "f.txt"}},
+         {},
+         true},
+        {"a bind mount shows the file itself again at its name",
+         [](testsupport::TempVolume& at) {
+             EXPECT_TRUE(at.bindInside({"docs", "f.txt"}, {"docs", "f.txt"}));
+         },
+         {EXDEV},
+         {{"docs", "f.txt"}},
+         {},
+         true},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
         testsupport::TempVolume fresh;
         ASSERT_TRUE(fresh.ready());
+        if (each.mounts && !fresh.ownVolume())
+            continue;  // mounting needs root
         fresh.file({"docs", "f.txt"});
         fresh.file({"other", "f.txt"});
         ListedFile file = listedOn(fresh, {"docs", "f.txt"});

@@ -1,6 +1,7 @@
 #pragma once
-// A folder of its own for a test, on which it may mount memory volumes and overlays (as the
-// superuser); at the end everything is unmounted and removed.
+// A folder of its own for a test, on which it may mount memory volumes, overlays and small
+// ext4 volumes on a loop device (as the superuser); at the end everything is unmounted and
+// removed.
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -63,6 +64,27 @@ public:
             options += (at == 0 ? "" : ":") + path(lowers[at]);
         folder(relative);
         return mountAt(relative, "overlay", "overlay", options);
+    }
+
+    // A fresh 32 MB ext4 volume with inodes of that size (128 bytes leave no room for the
+    // birth time nor for the fractions of a second), on a loop device, on that folder; false
+    // when this process may not mount one or the system has no mkfs.ext4. The loop device
+    // goes with the unmount.
+    bool mountExt4(const std::string& relative, int inodeSize = 256) {
+        const std::string image = path(relative + ".ext4");
+        if (!file(relative + ".ext4", 32u << 20))
+            return false;
+        const std::string quiet = " >/dev/null 2>&1";
+        const std::string make =
+            "mkfs.ext4 -q -F -I " + std::to_string(inodeSize) + " '" + image + "'" + quiet;
+        if (std::system(make.c_str()) != 0)
+            return false;
+        folder(relative);
+        const std::string attach = "mount -o loop '" + image + "' '" + path(relative) + "'" + quiet;
+        if (std::system(attach.c_str()) != 0)
+            return false;
+        mounts_.push_back(path(relative));
+        return true;
     }
 
 private:

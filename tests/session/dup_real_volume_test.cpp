@@ -20,6 +20,7 @@
 #include "session/duplicates/dup_search.h"
 #include "session/duplicates/duplicate_files.h"
 #include "tests/engine/dup_temp_volume.h"
+#include "tests/engine/scratch_mounts.h"
 #include "tests/session/recording_dup_file_view.h"
 
 namespace vorlent {
@@ -165,6 +166,50 @@ TEST_F(DupRealVolumeTest, AHardLinkAndASymbolicLinkLoseOnlyTheirNames) {
     ASSERT_EQ(stat((volume.path() + "/a/data.bin").c_str(), &status), 0);
     EXPECT_EQ(status.st_size, 100);
     EXPECT_EQ(view.rows.size(), 1u);
+}
+
+// Clearing the write protection of one name would make every other name of the file writable.
+TEST_F(DupRealVolumeTest, AReadOnlyFileLosesOneNameAndKeepsItsModeUnderTheOther) {
+    volume.file({"a", "data.bin"}, 100, 0444);
+    volume.hardLink({"a", "data.bin"}, {"b", "data.bin"});
+    show("data.bin", 2);
+
+    deleteRows({rowOf("a/data.bin")});
+
+    EXPECT_FALSE(volume.exists({"a", "data.bin"}));
+    struct stat status {};
+    ASSERT_EQ(stat(volume.pathOf({"b", "data.bin"}).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0444u);
+    EXPECT_THAT(view.lines, ::testing::Not(::testing::Contains(kProblem)));
+    EXPECT_EQ(view.rows.size(), 1u);
+}
+
+// ext4 gives the freed inode number to the next new file at once: the row's file is gone, and
+// the new file of its name, in its inode, is not the file listed.
+TEST_F(DupRealVolumeTest, AFileMadeSinceTheSearchInTheListedInodeSurvives) {
+    testmounts::ScratchMounts scratch;
+    if (!scratch.made() || !scratch.mountExt4("ext4"))
+        GTEST_SKIP() << "an ext4 volume on a loop device needs root and mkfs.ext4";
+    const std::string root = scratch.path("ext4");
+    drives.add(Drive{'u', root, "ext4", "", DriveKind::Fixed});
+    scratch.file("ext4/a/x", 10);
+    scratch.file("ext4/b/x", 10);
+    files.ShowDuplicates("u:", "x", 2);
+    view.finishRetrieval();
+    ASSERT_EQ(view.rows.size(), 2u);
+    const std::uint64_t listedInode = view.rows[static_cast<std::size_t>(rowOf("a/x"))].file.inode;
+    ASSERT_EQ(unlink((root + "/a/x").c_str()), 0);
+    scratch.file("ext4/a/x", 20);
+    struct stat status {};
+    ASSERT_EQ(stat((root + "/a/x").c_str(), &status), 0);
+    ASSERT_EQ(status.st_ino, listedInode) << "the volume gave the new file another inode";
+
+    deleteRows({rowOf("a/x")});
+
+    EXPECT_EQ(view.lines.back(), kProblem);
+    ASSERT_EQ(stat((root + "/a/x").c_str(), &status), 0);
+    EXPECT_EQ(status.st_size, 20);
+    EXPECT_EQ(view.rows.size(), 2u);
 }
 
 TEST_F(DupRealVolumeTest, APathPastTheSystemsLimitIsFoundAndDeleted) {
