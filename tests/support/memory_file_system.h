@@ -63,9 +63,9 @@ public:
     bool setCurrentDirectory(const std::string& path);
     std::int64_t fileAttributes(const std::string& path) override;
 
-    // The changes a test makes, and the duplicate dialog's double of listing_dup_dialog_file_
-    // system.h: setting 0 clears the read-only bit, kReadOnly sets it; deleting removes a file
-    // (never a folder) or gives an error number.
+    // Changes made by a test, or by the duplicate dialog's double that lists through this file
+    // system (listing_dup_dialog_file_system.h): setting 0 clears the read-only bit, kReadOnly
+    // sets it; deleting removes a file (never a folder) or gives an error number.
     bool setFileAttributes(const std::string& path, std::uint32_t attributes);
     int deleteFile(const std::string& path);
 
