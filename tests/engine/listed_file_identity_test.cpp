@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "engine/fs/file_system.h"
 #include "engine/fs/linux_dup_dialog_file_system.h"
 #include "engine/fs/listed_entry_reach.h"
+#include "engine/fs/owned_descriptor.h"
 #include "tests/engine/dup_temp_volume.h"
 #include "tests/engine/scratch_mounts.h"
 
@@ -182,14 +184,16 @@ TEST_F(GuardedWayTest, ABindMountComingAndGoingOnTheWayNeverCostsAnotherName) {
     if (!volume.ownVolume())
         GTEST_SKIP() << "mounting needs root";
     volume.file({"other", "f.txt"});
-    const int docs = volume.folder({"docs"});
-    const int other = volume.folder({"other"});
+    const OwnedDescriptor docsFolder(volume.folder({"docs"}));
+    const OwnedDescriptor otherFolder(volume.folder({"other"}));
+    const int docs = docsFolder.get();
+    const int other = otherFolder.get();
     const std::string docsPath = volume.pathOf({"docs"});
     const std::string otherPath = volume.pathOf({"other"});
-    std::atomic<bool> stop{false};
     std::atomic<int> binds{0};
-    std::thread mounter([&] {
-        while (!stop) {
+    // Stopped and joined on every way out, a failed assertion's included.
+    std::jthread mounter([&](std::stop_token stop) {
+        while (!stop.stop_requested()) {
             if (mount(otherPath.c_str(), docsPath.c_str(), nullptr, MS_BIND, nullptr) == 0) {
                 ++binds;
                 std::this_thread::yield();
@@ -219,10 +223,8 @@ TEST_F(GuardedWayTest, ABindMountComingAndGoingOnTheWayNeverCostsAnotherName) {
         ASSERT_EQ(fstatat(other, "f.txt", &status, AT_SYMLINK_NOFOLLOW), 0)
             << "round " << round << ": the other name went (" << error << ")";
     }
-    stop = true;
+    mounter.request_stop();
     mounter.join();
-    close(docs);
-    close(other);
     EXPECT_GT(deleted, 0);
     EXPECT_GT(binds.load(), 0);
     std::printf("deleted %d, refused %d, %d bind mounts\n", deleted, refused, binds.load());
