@@ -1,7 +1,6 @@
 #include "engine/fs/folder_entries.h"
 
 #include <fcntl.h>
-#include <limits.h>
 
 #include <cerrno>
 
@@ -17,7 +16,7 @@ void fillFromStatus(std::string_view name, const struct stat& status, DirEntry& 
     entry.attributes = attributesOf(name, status);
     if (S_ISDIR(status.st_mode))
         return;
-    entry.size = (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) ? status.st_size : 0;
+    entry.size = apparentSize(status);
     entry.modified = status.st_mtime;
     entry.device = status.st_dev;
     entry.inode = status.st_ino;
@@ -25,11 +24,6 @@ void fillFromStatus(std::string_view name, const struct stat& status, DirEntry& 
 }
 
 }  // namespace
-
-bool isEntryName(std::string_view name) {
-    return !name.empty() && name.size() <= NAME_MAX && name != "." && name != ".." &&
-           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
-}
 
 std::uint32_t attributesOf(std::string_view name, mode_t mode) {
     std::uint32_t attributes = hiddenBit(name);

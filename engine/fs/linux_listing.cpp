@@ -18,6 +18,7 @@
 #include "engine/fs/budget/held_descriptor.h"
 #include "engine/fs/folder_entries.h"
 #include "engine/fs/folder_identity.h"
+#include "engine/fs/linux_folder.h"
 
 namespace vorlent {
 
@@ -80,12 +81,10 @@ public:
     std::unique_ptr<DirectoryListing> openSubfolder(std::string_view name,
                                                     std::string_view pattern) override {
         descriptor_.claim();
-        if (!isEntryName(name))
+        const EntryName terminated(name);
+        if (!terminated.valid())
             return nullptr;
-        char terminated[NAME_MAX + 1];
-        std::memcpy(terminated, name.data(), name.size());
-        terminated[name.size()] = '\0';
-        const int fd = tree_->budget.openBelow(descriptor_, terminated);
+        const int fd = tree_->budget.openBelow(descriptor_, terminated.c_str());
         if (fd < 0)
             return nullptr;
         // A mount point inside the tree, of another file system or of this one, is not entered.
@@ -164,20 +163,15 @@ std::unique_ptr<DirectoryListing> openLinuxListing(const std::string& folder,
                                                    std::string_view pattern) {
     if (folder.empty() || folder.find('\0') != std::string::npos)
         return nullptr;
-    int fd = open(folder.c_str(), kFolderOpenFlags);
-    if (fd < 0)
+    const FolderStep root = openFolderAt(folder.c_str());
+    if (root.fd < 0)
         return nullptr;
-    const std::optional<FolderIdentity> identity = identifyFolder(fd);
-    if (!identity) {
-        close(fd);
-        return nullptr;
-    }
-    auto tree = std::make_shared<ListingTree>(*identity);
+    auto tree = std::make_shared<ListingTree>(root.identity);
     auto place = std::make_unique<FolderPlace>();
     place->name = folder;
-    place->device = identity->device;
-    place->inode = identity->inode;
-    return std::make_unique<LinuxListing>(std::move(tree), std::move(place), fd, 0, pattern);
+    place->device = root.identity.device;
+    place->inode = root.identity.inode;
+    return std::make_unique<LinuxListing>(std::move(tree), std::move(place), root.fd, 0, pattern);
 }
 
 }  // namespace vorlent

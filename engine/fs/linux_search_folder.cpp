@@ -1,47 +1,21 @@
 #include "engine/fs/linux_search_folder.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
-#include <cstring>
-#include <optional>
 
 #include "engine/fs/entry_status.h"
 #include "engine/fs/folder_identity.h"
+#include "engine/fs/linux_folder.h"
 
 namespace vorlent {
 
 namespace {
 
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // Most folders fit one read; the buffer lives only while its folder is being read.
 constexpr std::size_t kBufferSize = 32 * 1024;
-
-// A name of one folder entry, NUL-terminated for the system: no "/", no NUL, not "." or
-// "..", and short enough.
-class EntryName {
-public:
-    explicit EntryName(std::string_view name) {
-        valid_ = !name.empty() && name.size() <= NAME_MAX && name != "." && name != ".." &&
-                 name.find('/') == std::string_view::npos &&
-                 name.find('\0') == std::string_view::npos;
-        if (valid_) {
-            std::memcpy(text_, name.data(), name.size());
-            text_[name.size()] = '\0';
-        }
-    }
-    bool valid() const { return valid_; }
-    const char* c_str() const { return text_; }
-
-private:
-    bool valid_ = false;
-    char text_[NAME_MAX + 1];
-};
 
 class LinuxSearchFolder final : public SearchFolder {
 public:
@@ -56,15 +30,12 @@ public:
         while (true) {
             if (position_ >= filled_ && !refill())
                 return false;
-            const char* record = buffer_.get() + position_;
-            unsigned short length = 0;
-            std::memcpy(&length, record + offsetof(struct dirent64, d_reclen), sizeof length);
-            position_ += length;
-            const char* name = record + offsetof(struct dirent64, d_name);
-            const auto type = static_cast<unsigned char>(record[offsetof(struct dirent64, d_type)]);
+            const DirentRecord record = recordAt(buffer_.get() + position_);
+            position_ += record.length;
+            const char* name = record.name;
             entry.name = name;
-            if (type != DT_UNKNOWN) {
-                entry.isFolder = type == DT_DIR;
+            if (record.type != DT_UNKNOWN) {
+                entry.isFolder = record.type == DT_DIR;
                 return true;
             }
             // A file system that does not tell the type in its listing.
@@ -107,19 +78,15 @@ public:
         const EntryName terminated(name);
         if (!terminated.valid())
             return {};
-        const int fd = openat(fd_, terminated.c_str(), kFolderFlags);
-        if (fd < 0)
-            return {nullptr, errno == EMFILE || errno == ENFILE};
         // One volume per search, as the walk has it: a folder that another mount shows (another
         // file system, or a bind mount of the drive's own) is not read.
-        const std::optional<FolderIdentity> found = identifyFolder(fd);
-        if (!found || !mount_.holds(*found)) {
-            close(fd);
-            return {};
-        }
-        return {std::make_unique<LinuxSearchFolder>(
-                    fd, mount_, SearchFolderIdentity{found->device, found->inode}),
-                false};
+        const FolderStep step = openFolderBelow(fd_, terminated.c_str(), mount_);
+        if (step.fd < 0)
+            return {nullptr, step.error == EMFILE || step.error == ENFILE};
+        return {
+            std::make_unique<LinuxSearchFolder>(
+                step.fd, mount_, SearchFolderIdentity{step.identity.device, step.identity.inode}),
+            false};
     }
 
     SearchFolderIdentity identity() const override { return identity_; }
@@ -156,16 +123,12 @@ private:
 std::unique_ptr<SearchFolder> openLinuxSearchRoot(const std::string& folder) {
     if (folder.empty() || folder.find('\0') != std::string::npos)
         return nullptr;
-    const int fd = open(folder.c_str(), kFolderFlags);
-    if (fd < 0)
+    const FolderStep root = openFolderAt(folder.c_str());
+    if (root.fd < 0)
         return nullptr;
-    const std::optional<FolderIdentity> found = identifyFolder(fd);
-    if (!found) {
-        close(fd);
-        return nullptr;
-    }
-    return std::make_unique<LinuxSearchFolder>(fd, TreeMount(*found),
-                                               SearchFolderIdentity{found->device, found->inode});
+    return std::make_unique<LinuxSearchFolder>(
+        root.fd, TreeMount(root.identity),
+        SearchFolderIdentity{root.identity.device, root.identity.inode});
 }
 
 }  // namespace vorlent

@@ -20,6 +20,7 @@
 
 #include "engine/fs/budget/descriptor_holder.h"
 #include "engine/fs/budget/held_descriptor.h"
+#include "engine/fs/linux_folder.h"
 #include "tests/support/child_process.h"
 
 namespace vorlent {

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "engine/fs/linux_folder.h"
+
 namespace vorlent {
 
 namespace {

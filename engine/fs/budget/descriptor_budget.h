@@ -31,9 +31,6 @@
 
 namespace vorlent {
 
-// How every folder of a tree is opened: for reading its entries, never through a link.
-inline constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
 class DescriptorBudget {
 public:
     DescriptorBudget() = default;

@@ -3,19 +3,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <optional>
 #include <vector>
 
 #include "engine/fs/folder_identity.h"
+#include "engine/fs/linux_folder.h"
 
 namespace vorlent {
 
 namespace {
 
 bool sameFolder(int fd, const FolderPlace& place, const TreeMount& mount) {
-    const std::optional<FolderIdentity> identity = identifyFolder(fd);
-    return identity && identity->device == place.device && identity->inode == place.inode &&
-           mount.holds(*identity);
+    return isExpectedFolder(fd, place.device, place.inode, mount);
 }
 
 bool holdsDescriptor(const FolderPlace* place) {
