@@ -1,18 +1,7 @@
 #pragma once
-// The search for every file of one name on a drive: the files of the root folder, then below
-// each of its subfolders in the folder's own order, depth first, a folder's own files before
-// those of its subfolders and everything below one subfolder before its next sibling. Each
-// folder is read once; subfolders are opened relative to their parent, so no path limit
-// applies, and an explicit stack takes the place of recursion, so no depth does either.
-//
-// The stop test: once the rows reach the stop count, the row that reached it is the last; the
-// folder being read is read no further and no other folder is opened. Without a stop count
-// the whole drive is searched, on several threads where that is asked for; the rows are then
-// those of the search on one thread, in the same order.
-//
-// A folder that cannot be read gives no rows and is not descended into; the search goes on
-// with the entry after it. A file that has gone between the folder's read and its details is
-// not listed.
+// The duplicate files dialog's search: the files of one name on a drive, found by the engine's
+// file search (engine/search/file_search.h: its order, its stop test, the folders it cannot
+// read), each made a row of the list.
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +10,7 @@
 #include <vector>
 
 #include "engine/fs/dup_dialog_file_system.h"
+#include "engine/threads/thread_starter.h"
 #include "engine/value_format.h"
 #include "session/duplicates/dup_date_time.h"
 #include "session/duplicates/dup_name_pattern.h"
@@ -53,8 +43,10 @@ struct DupSearchParts {
 
 // Searches as the request says. cut is asked after every entry (and before every folder is
 // opened), from any of the search's threads; once it holds, the search ends at once and its
-// result is marked cut. threads > 1 searches a whole drive on that many threads.
+// result is marked cut. threads > 1 searches on that many threads, the calling one among them;
+// starter starts the others. The rows are those of the search on one thread, in its order.
 DupSearchResult SearchDuplicates(const DupSearchParts& parts, const DupSearchRequest& request,
-                                 const std::function<bool()>& cut, unsigned threads = 1);
+                                 const std::function<bool()>& cut, unsigned threads = 1,
+                                 ThreadStarter& starter = systemThreads());
 
 }  // namespace vorlent

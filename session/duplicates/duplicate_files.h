@@ -50,7 +50,7 @@ struct DuplicateFilesParts {
     const DriveTable& drives;  // maps SearchRoot to its volume's root
     const ValueFormat& format;
     DateTimeSeparators separators;
-    // Threads for a search of the whole drive; 0: as many as the walk takes for the drive.
+    // Threads for a search; 0: as many as the walk takes for the drive.
     unsigned searchThreads = 0;
 };
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "engine/fs/drive_table.h"
-#include "tests/support/listing_dup_dialog_file_system.h"
-#include "session/duplicates/dup_parallel_search.h"
+#include "session/duplicates/dup_search.h"
 #include "session/duplicates/duplicate_files.h"
 #include "tests/session/recording_dup_file_view.h"
+#include "tests/support/listing_dup_dialog_file_system.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/refusing_starter.h"
 
@@ -105,19 +105,17 @@ TEST_F(DupThreadStartTest, AWholeDriveSearchWithFewerHelpersFindsTheRowsOfOne) {
 
     for (int allowed : {0, 1, 3}) {
         RefusingStarter helpers(allowed);
-        const std::optional<DupSearchResult> several =
-            SearchWholeDriveInParallel({listed, format, separators}, request, never, 8, helpers);
-        ASSERT_TRUE(several) << allowed << " helpers";
-        EXPECT_EQ(captions(*several), captions(one)) << allowed << " helpers";
-        EXPECT_EQ(several->foldersOpened, one.foldersOpened) << allowed << " helpers";
+        const DupSearchResult several =
+            SearchDuplicates({listed, format, separators}, request, never, 8, helpers);
+        EXPECT_EQ(captions(several), captions(one)) << allowed << " helpers";
+        EXPECT_EQ(several.foldersOpened, one.foldersOpened) << allowed << " helpers";
         EXPECT_EQ(helpers.refusals(), 1) << "the starting ends at the first refusal";
     }
     // And with all seven helpers, once they can be started.
     RefusingStarter helpers(7);
-    const std::optional<DupSearchResult> all =
-        SearchWholeDriveInParallel({listed, format, separators}, request, never, 8, helpers);
-    ASSERT_TRUE(all);
-    EXPECT_EQ(captions(*all), captions(one));
+    const DupSearchResult all =
+        SearchDuplicates({listed, format, separators}, request, never, 8, helpers);
+    EXPECT_EQ(captions(all), captions(one));
     EXPECT_EQ(helpers.refusals(), 0);
 }
 

@@ -1,8 +1,9 @@
-#include "session/duplicates/dup_parallel_search.h"
+#include "engine/search/parallel_file_search.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <iterator>
 #include <memory>
@@ -26,25 +27,93 @@ struct Folder {
     // Open from the moment it is opened until its last subfolder is.
     std::unique_ptr<SearchFolder> open;
     std::atomic<std::size_t> unopenedSubfolders{0};
-    // Written by the thread that reads the folder, read once every thread is done.
+    // Written by the thread that reads the folder before it marks the folder searched.
     std::vector<Folder*> subfolders;
-    std::vector<DupRow> rows;
+    std::vector<FoundFile> files;
+    // Its files and subfolders are complete (none when it could not be read); never set for a
+    // folder left when the search ended.
+    std::atomic<bool> searched{false};
+};
+
+// Takes the folders' files in the order of the search on one thread, as far as the folders are
+// searched: a folder's own files, then everything below each of its subfolders in turn.
+class InOrder {
+public:
+    explicit InOrder(std::optional<std::int64_t> stopCount) : stopCount_(stopCount) {}
+
+    // Takes what is searched from where the last call ended; true once the stop count is
+    // reached (the files end with the one that reached it).
+    bool advance(Folder& root) {
+        if (stopped_)
+            return true;
+        if (!rootTaken_) {
+            if (!root.searched.load(std::memory_order_acquire))
+                return false;
+            rootTaken_ = true;
+            if (take(root))
+                return true;
+            way_.push_back({&root, 0});
+        }
+        while (!way_.empty()) {
+            // Every level of the descent ends without taking another folder.
+            if (stopHolds())
+                return stopped_ = true;
+            auto& [folder, next] = way_.back();
+            if (next == folder->subfolders.size()) {
+                way_.pop_back();
+                continue;
+            }
+            Folder* child = folder->subfolders[next];
+            if (!child->searched.load(std::memory_order_acquire))
+                return false;
+            ++next;
+            if (take(*child))
+                return true;
+            way_.push_back({child, 0});
+        }
+        return stopped_ = stopHolds();
+    }
+
+    std::vector<FoundFile>& files() { return files_; }
+    std::int64_t foldersTaken() const { return foldersTaken_; }
+
+private:
+    bool stopHolds() const {
+        return stopCount_ && static_cast<std::int64_t>(files_.size()) >= *stopCount_;
+    }
+
+    bool take(Folder& folder) {
+        ++foldersTaken_;
+        for (FoundFile& file : folder.files) {
+            files_.push_back(std::move(file));
+            if (stopHolds())
+                return stopped_ = true;
+        }
+        return false;
+    }
+
+    const std::optional<std::int64_t> stopCount_;
+    bool rootTaken_ = false;
+    bool stopped_ = false;
+    // The folders on the way down from the root, each with its next subfolder to take.
+    std::vector<std::pair<Folder*, std::size_t>> way_;
+    std::vector<FoundFile> files_;
+    std::int64_t foldersTaken_ = 0;
 };
 
 class ParallelSearch {
 public:
-    ParallelSearch(const DupSearchParts& parts, const DupSearchRequest& request,
+    ParallelSearch(DupDialogFileSystem& fileSystem, const FileSearchRequest& request,
                    const std::function<bool()>& cut, unsigned threads, ThreadStarter& starter)
-        : parts_(parts),
+        : fileSystem_(fileSystem),
           request_(request),
           cut_(cut),
           starter_(starter),
-          maker_(request.rootText, request.volumeRoot, parts.format, parts.separators),
-          folders_(threads) {}
+          folders_(threads),
+          inOrder_(request.stopCount) {}
 
-    std::optional<DupSearchResult> run() {
-        Folder& root = folders_.front().emplace_back();
-        pending_.push_back(&root);
+    std::optional<FileSearchResult> run() {
+        pending_.push_back(&root_);
         unfinished_ = 1;
         {
             // The folders wait where any thread takes them, so the threads started so far
@@ -59,13 +128,19 @@ public:
             work(folders_.front());
         }
 
-        if (outOfDescriptors_)
+        FileSearchResult result;
+        const bool stopped = stopped_.load(std::memory_order_acquire);
+        if (outOfDescriptors_ && !stopped)
             return std::nullopt;
-        DupSearchResult result;
-        result.foldersOpened = foldersOpened_;
-        result.cut = cut_();
-        if (!result.cut)
-            result.rows = rowsInSearchOrder(root);
+        if (!stopped)
+            result.cut = cut_();
+        if (!result.cut) {
+            // Without a stop count every folder is searched by now.
+            if (!stopped)
+                inOrder_.advance(root_);
+            result.files = std::move(inOrder_.files());
+        }
+        result.foldersOpened = request_.stopCount ? inOrder_.foldersTaken() : foldersOpened_.load();
         return result;
     }
 
@@ -74,6 +149,8 @@ private:
         Folder* folder = take();
         while (folder != nullptr) {
             Folder* next = search(*folder, made);
+            if (request_.stopCount)
+                takeInOrder();
             finish();
             folder = next != nullptr ? next : take();
         }
@@ -99,6 +176,24 @@ private:
         if (unfinished_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             std::lock_guard lock(mutex_);
             wake_.notify_all();
+        }
+    }
+
+    // Takes the files of the folders searched so far in order, on whichever thread comes to
+    // it: a thread that finds another taking asks it to go on, so that none is left untaken.
+    void takeInOrder() {
+        moreSearched_.store(true);
+        while (moreSearched_.load() && inOrderMutex_.try_lock()) {
+            moreSearched_.store(false);
+            const bool reached = !ended_.load(std::memory_order_relaxed) && inOrder_.advance(root_);
+            inOrderMutex_.unlock();
+            if (reached) {
+                stopped_.store(true, std::memory_order_release);
+                end();
+                if (request_.stopped)
+                    request_.stopped();
+                return;
+            }
         }
     }
 
@@ -134,14 +229,15 @@ private:
             wake_.notify_one();
     }
 
-    // Searches the folder; returns its first subfolder, for the calling thread to search
-    // next, once the others are shared.
+    // Searches the folder and marks it searched, unless the search ends before it is done;
+    // returns its first subfolder, for the calling thread to search next, once the others are
+    // shared.
     Folder* search(Folder& folder, std::deque<Folder>& made) {
         if (stopping())
             return nullptr;
         foldersOpened_.fetch_add(1, std::memory_order_relaxed);
         if (folder.parent == nullptr) {
-            folder.open = parts_.fileSystem.openSearchRoot(request_.volumeRoot);
+            folder.open = fileSystem_.openSearchRoot(request_.root);
         } else {
             Folder& parent = *folder.parent;
             SubfolderOpening opening = parent.open->openSubfolder(folder.name);
@@ -155,12 +251,13 @@ private:
             }
             folder.open = std::move(opening.folder);
         }
-        if (!folder.open)
+        if (!folder.open) {
+            folder.searched.store(true, std::memory_order_release);
             return nullptr;
+        }
 
-        std::string folderText;
         std::string relativeFolder;
-        bool textsMade = false;
+        bool textMade = false;
         SearchEntry entry;
         while (folder.open->next(entry)) {
             if (stopping())
@@ -174,64 +271,48 @@ private:
                 folder.subfolders.push_back(&subfolder);
                 continue;
             }
-            if (!request_.match.matches(entry.name))
+            if (!request_.names.wanted(entry.name))
                 continue;
             const std::optional<SearchFileDetails> details = folder.open->details(entry.name);
             if (!details)
                 continue;
-            if (!textsMade) {
-                textsOf(folder, folderText, relativeFolder);
-                textsMade = true;
+            if (!textMade) {
+                relativeFolder = relativeFolderOf(folder);
+                textMade = true;
             }
-            folder.rows.push_back(maker_.makeRow(entry.name, folderText, relativeFolder, *details));
+            folder.files.push_back(FoundFile{std::string(entry.name), relativeFolder, *details});
         }
         if (folder.subfolders.empty()) {
             folder.open.reset();
+            folder.searched.store(true, std::memory_order_release);
             return nullptr;
         }
         folder.unopenedSubfolders.store(folder.subfolders.size(), std::memory_order_release);
+        folder.searched.store(true, std::memory_order_release);
         unfinished_.fetch_add(folder.subfolders.size(), std::memory_order_acq_rel);
         share(folder.subfolders.begin() + 1, folder.subfolders.end());
         return folder.subfolders.front();
     }
 
-    // The folder's text ("c:\docs") and its names from the root joined by "/".
-    void textsOf(const Folder& folder, std::string& folderText, std::string& relativeFolder) const {
+    // The folder's names from the root joined by "/".
+    static std::string relativeFolderOf(const Folder& folder) {
         std::vector<std::string_view> names;
         for (const Folder* at = &folder; at->parent != nullptr; at = at->parent)
             names.push_back(at->name);
-        if (names.empty()) {
-            folderText = request_.rootText;
-            return;
-        }
-        folderText = rootWithoutSeparator(request_.rootText);
+        std::string text;
         for (auto name = names.rbegin(); name != names.rend(); ++name) {
-            folderText += '\\';
-            folderText += *name;
-            if (!relativeFolder.empty())
-                relativeFolder += '/';
-            relativeFolder += *name;
+            if (!text.empty())
+                text += '/';
+            text += *name;
         }
+        return text;
     }
 
-    static std::vector<DupRow> rowsInSearchOrder(Folder& root) {
-        std::vector<DupRow> rows;
-        std::vector<Folder*> due{&root};
-        while (!due.empty()) {
-            Folder* folder = due.back();
-            due.pop_back();
-            for (DupRow& row : folder->rows)
-                rows.push_back(std::move(row));
-            due.insert(due.end(), folder->subfolders.rbegin(), folder->subfolders.rend());
-        }
-        return rows;
-    }
-
-    const DupSearchParts& parts_;
-    const DupSearchRequest& request_;
+    DupDialogFileSystem& fileSystem_;
+    const FileSearchRequest& request_;
     const std::function<bool()>& cut_;
     ThreadStarter& starter_;
-    DupRowMaker maker_;
+    Folder root_;
     // The folders each thread made, one deque per thread, so that none ever moves.
     std::vector<std::deque<Folder>> folders_;
 
@@ -243,6 +324,12 @@ private:
     // Folders made and not yet searched: when none are left, the search is done.
     std::atomic<std::size_t> unfinished_{0};
 
+    // With a stop count, the files are taken while the threads search.
+    std::mutex inOrderMutex_;
+    std::atomic<bool> moreSearched_{false};
+    InOrder inOrder_;
+    std::atomic<bool> stopped_{false};
+
     std::atomic<std::int64_t> foldersOpened_{0};
     std::atomic<bool> outOfDescriptors_{false};
     std::atomic<bool> ended_{false};
@@ -250,12 +337,11 @@ private:
 
 }  // namespace
 
-std::optional<DupSearchResult> SearchWholeDriveInParallel(const DupSearchParts& parts,
-                                                          const DupSearchRequest& request,
-                                                          const std::function<bool()>& cut,
-                                                          unsigned threads,
-                                                          ThreadStarter& starter) {
-    return ParallelSearch(parts, request, cut, threads, starter).run();
+std::optional<FileSearchResult> SearchFilesInParallel(DupDialogFileSystem& fileSystem,
+                                                      const FileSearchRequest& request,
+                                                      const std::function<bool()>& cut,
+                                                      unsigned threads, ThreadStarter& starter) {
+    return ParallelSearch(fileSystem, request, cut, threads, starter).run();
 }
 
 }  // namespace vorlent
