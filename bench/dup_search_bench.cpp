@@ -6,8 +6,8 @@
 //
 // With --expected the search stops with the row that reaches N, as the dialog's exact-name
 // retrieval does; without it the whole directory is searched, as with the box ticked.
-// --any-extension searches NAME's any-extension pattern. The threads of a whole-drive search
-// are those the dialog takes for the directory's volume unless told.
+// --any-extension searches NAME's any-extension pattern. The threads are those the dialog takes
+// for the directory's volume unless told.
 
 #include <atomic>
 #include <charconv>
@@ -83,7 +83,8 @@ Options parseOptions(int argc, char** argv) {
 }
 
 // Passes every call on, counting the folders opened and noting how many had been opened when
-// the search last asked for a file's details, which it does for the files it lists alone.
+// the search last asked for a file's details: on one thread it does so for the files it lists
+// alone.
 class CountingFileSystem final : public testsupport::ForwardingDupDialogFileSystem {
 public:
     using ForwardingDupDialogFileSystem::ForwardingDupDialogFileSystem;
@@ -156,12 +157,15 @@ int main(int argc, char** argv) {
 
     bench::printFigure("rows", static_cast<std::int64_t>(result.rows.size()));
     bench::printFigure("folders_opened", result.foldersOpened);
-    if (request.stopCount)
+    if (request.stopCount && threads == 1)
         bench::printFigure("folders_opened_after_last_row",
                            fileSystem.opened() - fileSystem.openedByLastDetails());
+    // On several threads folders are read ahead of the search's order, up to the stop.
+    if (threads > 1)
+        bench::printFigure("folders_read_ahead", fileSystem.opened() - result.foldersOpened);
     std::printf("seconds: %.3f\n", searchSeconds);
     std::printf("sort_seconds: %.3f\n", sortSeconds);
-    bench::printFigure("threads", request.stopCount ? 1 : threads);
+    bench::printFigure("threads", threads);
     std::printf("pattern: %s\n", searchName.c_str());
     return 0;
 }

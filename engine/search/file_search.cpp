@@ -10,7 +10,7 @@ namespace vorlent {
 FileSearchResult SearchFiles(DupDialogFileSystem& fileSystem, const FileSearchRequest& request,
                              const std::function<bool()>& cut, unsigned threads,
                              ThreadStarter& starter) {
-    if (!request.stopCount && threads > 1 && !request.root.empty()) {
+    if (threads > 1 && !request.root.empty()) {
         if (std::optional<FileSearchResult> result =
                 SearchFilesInParallel(fileSystem, request, cut, threads, starter)) {
             return std::move(*result);
