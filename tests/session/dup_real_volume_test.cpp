@@ -249,7 +249,8 @@ TEST_F(DupRealVolumeTest, AFolderThatCannotBeReadIsSkippedWithoutAMessage) {
 }
 
 // A chain deeper than the descriptors the process may hold: the search gives some up and
-// opens them again, on one thread and after the threads of a whole-drive search ran out.
+// opens them again, on one thread and after the threads of a search ran out, with a stop count
+// and without.
 TEST_F(DupRealVolumeTest, AChainDeeperThanTheDescriptorsIsSearchedInFull) {
     Names chain;
     for (int level = 0; level < 300; ++level) {
@@ -275,6 +276,8 @@ TEST_F(DupRealVolumeTest, AChainDeeperThanTheDescriptorsIsSearchedInFull) {
     DupSearchRequest request{"t:", volume.path(), DupNameMatch::exactName("f.txt"), 7};
     DupSearchResult one =
         SearchDuplicates({fileSystem, format, DateTimeSeparators{}}, request, [] { return false; });
+    DupSearchResult severalCounted = SearchDuplicates(
+        {fileSystem, format, DateTimeSeparators{}}, request, [] { return false; }, 4);
     request.stopCount.reset();
     DupSearchResult several = SearchDuplicates(
         {fileSystem, format, DateTimeSeparators{}}, request, [] { return false; }, 4);
@@ -283,8 +286,11 @@ TEST_F(DupRealVolumeTest, AChainDeeperThanTheDescriptorsIsSearchedInFull) {
     ASSERT_EQ(one.rows.size(), 7u);
     EXPECT_EQ(one.rows.back().file.relativePath.size(), 300 * 3 + 5u);
     ASSERT_EQ(several.rows.size(), 7u);
-    for (std::size_t row = 0; row < 7; ++row)
+    ASSERT_EQ(severalCounted.rows.size(), 7u);
+    for (std::size_t row = 0; row < 7; ++row) {
         EXPECT_EQ(several.rows[row].file.relativePath, one.rows[row].file.relativePath);
+        EXPECT_EQ(severalCounted.rows[row].file.relativePath, one.rows[row].file.relativePath);
+    }
 }
 
 TEST_F(DupRealVolumeTest, TheSearchOnSeveralThreadsFindsTheRowsOfOne) {

@@ -1,7 +1,8 @@
 // The duplicate files dialog when threads cannot be started: a retrieval without a thread ends
 // at once as one that found nothing, with a message giving the system's reason, and the next
-// one retrieves; a search of the whole drive whose helpers cannot all be started is done by
-// those that were, down to the calling thread alone, with the rows of the search on one thread.
+// one retrieves; a search (of the whole drive, or one that stops at a count) whose helpers
+// cannot all be started is done by those that were, down to the calling thread alone, with the
+// rows of the search on one thread.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ TEST_F(DupThreadStartTest, ARetrievalWithoutAThreadFindsNothingSaysWhyAndTheNext
 
 // A random tree, searched on one thread and on eight whose helpers are refused from some
 // point on: the same rows in the same order.
-TEST_F(DupThreadStartTest, AWholeDriveSearchWithFewerHelpersFindsTheRowsOfOne) {
+TEST_F(DupThreadStartTest, ASearchWithFewerHelpersFindsTheRowsOfOne) {
     std::mt19937 random(20251224);
     std::vector<std::string> folders{"/c"};
     for (int step = 0; step < 1500; ++step) {
@@ -110,6 +111,18 @@ TEST_F(DupThreadStartTest, AWholeDriveSearchWithFewerHelpersFindsTheRowsOfOne) {
         EXPECT_EQ(captions(several), captions(one)) << allowed << " helpers";
         EXPECT_EQ(several.foldersOpened, one.foldersOpened) << allowed << " helpers";
         EXPECT_EQ(helpers.refusals(), 1) << "the starting ends at the first refusal";
+    }
+    // A search that stops at a count, likewise.
+    DupSearchRequest counted = request;
+    counted.stopCount = static_cast<std::int64_t>(one.rows.size() / 2);
+    const DupSearchResult half = SearchDuplicates({listed, format, separators}, counted, never, 1);
+    for (int allowed : {0, 1, 3}) {
+        RefusingStarter helpers(allowed);
+        const DupSearchResult several =
+            SearchDuplicates({listed, format, separators}, counted, never, 8, helpers);
+        EXPECT_EQ(captions(several), captions(half)) << allowed << " helpers";
+        EXPECT_EQ(several.foldersOpened, half.foldersOpened) << allowed << " helpers";
+        EXPECT_EQ(helpers.refusals(), 1);
     }
     // And with all seven helpers, once they can be started.
     RefusingStarter helpers(7);
