@@ -16,7 +16,7 @@ void fillFromStatus(std::string_view name, const struct stat& status, DirEntry& 
     entry.attributes = attributesOf(name, status);
     if (S_ISDIR(status.st_mode))
         return;
-    entry.size = apparentSize(status);
+    entry.size = apparentSize(status.st_mode, status.st_size);
     entry.modified = status.st_mtime;
     entry.device = status.st_dev;
     entry.inode = status.st_ino;

@@ -56,10 +56,10 @@ inline DirentRecord recordAt(const char* at) {
             static_cast<unsigned char>(at[offsetof(struct dirent64, d_type)]), length};
 }
 
-// The size a file counts with: the apparent size of regular files and links, 0 for anything
-// else (folders, devices, sockets, fifos).
-inline std::int64_t apparentSize(const struct stat& status) {
-    return (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) ? status.st_size : 0;
+// The size a file of that mode and status size counts with: the apparent size of regular files
+// and links, 0 for anything else (folders, devices, sockets, fifos).
+inline std::int64_t apparentSize(mode_t mode, std::int64_t size) {
+    return (S_ISREG(mode) || S_ISLNK(mode)) ? size : 0;
 }
 
 // A folder opened as one step of a descent: its descriptor (the caller closes it) and which

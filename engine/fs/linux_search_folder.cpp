@@ -65,7 +65,7 @@ public:
         if (S_ISDIR(status.mode))
             return std::nullopt;
         SearchFileDetails details;
-        details.size = (S_ISREG(status.mode) || S_ISLNK(status.mode)) ? status.size : 0;
+        details.size = apparentSize(status.mode, status.size);
         details.modified = status.modified;
         details.device = status.device;
         details.inode = status.inode;
