@@ -16,7 +16,7 @@ FolderStep identified(int fd, const TreeMount* mount) {
     }
     const std::optional<FolderIdentity> identity = identifyFolder(fd);
     if (!identity) {
-        step.error = errno;
+        step.error = EIO;
         close(fd);
         return step;
     }

@@ -63,8 +63,9 @@ inline std::int64_t apparentSize(mode_t mode, std::int64_t size) {
 }
 
 // A folder opened as one step of a descent: its descriptor (the caller closes it) and which
-// folder it is. fd is -1 when it could not be opened (error tells why) and when it lies off
-// the tree's mount (EXDEV): another file system, or the tree's own shown again by a bind mount.
+// folder it is. fd is -1 when it could not be opened (error tells why: the open's error, EIO
+// when its identity cannot be read) and when it lies off the tree's mount (EXDEV): another file
+// system, or the tree's own shown again by a bind mount.
 struct FolderStep {
     int fd = -1;
     FolderIdentity identity;

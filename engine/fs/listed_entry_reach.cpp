@@ -1,23 +1,15 @@
 #include "engine/fs/listed_entry_reach.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <optional>
 #include <string_view>
 #include <vector>
 
-#include "engine/fs/folder_entries.h"
 #include "engine/fs/folder_identity.h"
+#include "engine/fs/linux_folder.h"
 
 namespace vorlent {
-
-namespace {
-
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-}  // namespace
 
 int reachListedEntry(const ListedEntry& entry, ReachedEntry& reached) {
     const std::vector<std::string_view> names = entry.names();
@@ -31,22 +23,17 @@ int reachListedEntry(const ListedEntry& entry, ReachedEntry& reached) {
     }
     // Every folder on the way and the entry itself lie on the mount the entry was listed on.
     const TreeMount listedMount(FolderIdentity{static_cast<dev_t>(entry.device), 0, entry.mount});
-    OwnedDescriptor folder(open(entry.volumeRoot.c_str(), kFolderFlags));
-    if (!folder)
-        return errno;
-    for (std::size_t step = 0;; ++step) {
-        const std::optional<FolderIdentity> identity = identifyFolder(folder.get());
-        if (!identity)
-            return EIO;
-        if (!listedMount.holds(*identity))
-            return EXDEV;
-        if (step + 1 == names.size())
-            break;
-        const std::string name(names[step]);
-        OwnedDescriptor next(openat(folder.get(), name.c_str(), kFolderFlags));
-        if (!next)
-            return errno;
-        folder = std::move(next);
+    FolderStep step = openFolderAt(entry.volumeRoot.c_str());
+    if (step.fd < 0)
+        return step.error;
+    OwnedDescriptor folder(step.fd);
+    if (!listedMount.holds(step.identity))
+        return EXDEV;
+    for (std::size_t at = 0; at + 1 < names.size(); ++at) {
+        step = openFolderBelow(folder.get(), EntryName(names[at]).c_str(), listedMount);
+        if (step.fd < 0)
+            return step.error;
+        folder = OwnedDescriptor(step.fd);
     }
     std::string name(names.back());
     EntryStatus status;
