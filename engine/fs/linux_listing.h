@@ -16,8 +16,9 @@
 // The parts: the descriptor budget of a tree (descriptor_budget.h, held_descriptor.h,
 // holder_heap.h, descriptor_queue.h), what it needs from a listing (descriptor_holder.h), the
 // way back to a folder (folder_place.h), which folder a descriptor shows and on which mount
-// (folder_identity.h), the rest of a folder kept in memory (folder_in_memory.h) and the details
-// of an entry (folder_entries.h).
+// (folder_identity.h), the rest of a folder kept in memory (folder_in_memory.h), the details
+// of an entry (folder_entries.h) and the folder steps every opener of folders shares
+// (linux_folder.h).
 
 #include <memory>
 #include <string>
