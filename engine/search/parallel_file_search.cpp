@@ -41,11 +41,11 @@ class InOrder {
 public:
     explicit InOrder(std::optional<std::int64_t> stopCount) : stopCount_(stopCount) {}
 
-    // Takes what is searched from where the last call ended; true once the stop count is
-    // reached (the files end with the one that reached it).
+    // Takes what is searched from where the last call ended; true when this call reached the
+    // stop count (the files end with the one that reached it; later calls take nothing).
     bool advance(Folder& root) {
         if (stopped_)
-            return true;
+            return false;
         if (!rootTaken_) {
             if (!root.searched.load(std::memory_order_acquire))
                 return false;
