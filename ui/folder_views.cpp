@@ -1,9 +1,11 @@
 #include "ui/folder_views.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
+#include "session/scan/folder_paths.h"
 #include "session/listing/size_text_order.h"
 #include "session/scan/selected_folder.h"
 #include "toolkit/folder_tree_view.h"
@@ -14,6 +16,9 @@
 namespace vorlent {
 
 namespace {
+
+constexpr char kMountedText[] =
+    "Another volume is mounted on this folder; it is not part of this drive.";
 
 // What the ordering reads of a row; a row without a sub-item reads as an empty text, which
 // sorts after every number.
@@ -26,6 +31,8 @@ SizeTextRow sizeTextRowOf(const toolkit::RowTexts& row) {
 FolderViews::FolderViews(FolderWidgets widgets, const WindowServices& services, ScanRun& run)
     : widgets_(std::move(widgets)),
       format_(services.format),
+      drives_(services.drives),
+      mountPoints_(services.mountPoints),
       run_(run),
       view_(widgets_.files),
       listing_(services.model, services.fileSystem, view_, services.format) {
@@ -78,6 +85,20 @@ QString FolderViews::folderToolTip(const FolderNode& node) const {
     // The walk marks the folders it could not list; the tree shows them as empty folders.
     if (!node.unreadable)
         return {};
+    // The walk does not enter another volume: where one is mounted, the folder is not
+    // unreadable but belongs to that volume, which has its own letter where it has one.
+    const ScanDrive& drive = run_.scanDrive();
+    if (node.parent && drive.drive) {
+        const std::string native = nativeFolderPath(node, drive.drive->mountPoint);
+        for (const auto& [letter, other] : drives_.drives()) {
+            if (other.mountPoint == native) {
+                return QStringLiteral("%1 It is drive %2: in the drive box.")
+                    .arg(QLatin1String(kMountedText), QChar::fromLatin1(letter));
+            }
+        }
+        if (std::find(mountPoints_.begin(), mountPoints_.end(), native) != mountPoints_.end())
+            return QLatin1String(kMountedText);
+    }
     return QStringLiteral("This folder could not be read; it counts as empty.");
 }
 

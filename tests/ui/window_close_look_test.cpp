@@ -41,8 +41,9 @@ constexpr int kFilesPage = 1;
 
 class CloseLook : public testing::Test {
 protected:
-    explicit CloseLook(const std::function<void(MemoryFileSystem&)>& adjust = nullptr)
-        : bench(adjust) {}
+    explicit CloseLook(const std::function<void(MemoryFileSystem&)>& adjust = nullptr,
+                       BenchMounts mounts = {})
+        : bench(adjust, nullptr, std::move(mounts)) {}
 
     // Begins a scan of the drive and waits for it to end.
     TVorlentForm& scanned(char letter) {
@@ -337,17 +338,26 @@ TEST_F(CloseLook, HelpOpensCentredOnTheMainWindowAndEscapeClosesIt) {
 class CloseLookTooltips : public CloseLook {
 protected:
     CloseLookTooltips()
-        : CloseLook([](MemoryFileSystem& memory) {
-              memory.addFolder("/d/locked");
-              memory.addFile("/d/locked/secret.txt", 5);
-              memory.setUnreadable("/d/locked");
-              memory.addFolder("/d/empty");
-              memory.addFile("/d/work/a-report-with-a-name-much-longer-than-its-column-shows.txt",
-                             900000);
-          }) {}
+        : CloseLook(
+              [](MemoryFileSystem& memory) {
+                  memory.addFolder("/d/locked");
+                  memory.addFile("/d/locked/secret.txt", 5);
+                  memory.setUnreadable("/d/locked");
+                  memory.addFolder("/d/empty");
+                  memory.addFile(
+                      "/d/work/a-report-with-a-name-much-longer-than-its-column-shows.txt", 900000);
+                  // Two other volumes mounted below drive d's root: one with a letter of its own,
+                  // one without (as /proc has none).
+                  memory.addFile("/d/media/stick/photo.jpg", 800);
+                  memory.setDevice("/d/media/stick", 2);
+                  memory.addFile("/d/kernel/status", 0);
+                  memory.setDevice("/d/kernel", 3);
+              },
+              {{Drive{'e', "/d/media/stick", "vfat", "STICK", DriveKind::Removable}},
+               {"/", "/d", "/d/media/stick", "/d/kernel"}}) {}
 };
 
-TEST_F(CloseLookTooltips, AnUnreadableFolderSaysSoAndLooksAsBefore) {
+TEST_F(CloseLookTooltips, AnUnreadableFolderAndAMountPointSaySoAndLookAsBefore) {
     TVorlentForm& form = scanned('d');
     form.DirTree->expandAll();
     const toolkit::FolderTreeModel& model = form.DirTree->folderModel();
@@ -358,6 +368,13 @@ TEST_F(CloseLookTooltips, AnUnreadableFolderSaysSoAndLooksAsBefore) {
     const FolderNode* empty = folder({"empty"});
     ASSERT_TRUE(locked && empty);
     EXPECT_EQ(toolTipOf(locked), "This folder could not be read; it counts as empty.");
+    // Where another volume is mounted, the folder is not unreadable: it is another volume.
+    EXPECT_EQ(toolTipOf(folder({"media", "stick"})),
+              "Another volume is mounted on this folder; it is not part of this drive. It is "
+              "drive e: in the drive box.");
+    EXPECT_EQ(toolTipOf(folder({"kernel"})),
+              "Another volume is mounted on this folder; it is not part of this drive.");
+    EXPECT_EQ(toolTipOf(folder({"media"})), "");
     EXPECT_EQ(toolTipOf(empty), "");
     EXPECT_EQ(toolTipOf(folder({"games"})), "");
     EXPECT_EQ(toolTipOf(bench.app->model().root.get()), "");
