@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -31,6 +33,7 @@ SizeTextRow sizeTextRowOf(const toolkit::RowTexts& row) {
 FolderViews::FolderViews(FolderWidgets widgets, const WindowServices& services, ScanRun& run)
     : widgets_(std::move(widgets)),
       format_(services.format),
+      model_(services.model),
       drives_(services.drives),
       mountPoints_(services.mountPoints),
       run_(run),
@@ -49,6 +52,7 @@ FolderViews::FolderViews(FolderWidgets widgets, const WindowServices& services, 
     tree->folderModel().setToolTips([this](const FolderNode& node) { return folderToolTip(node); });
     connect(widgets_.files.filelist, &toolkit::ReportListView::columnClicked, this,
             [this](int column) { filelistColumnClick(column); });
+    widgets_.files.filelist->setCellToolTips([this](int row, int) { return fileToolTip(row); });
     connect(widgets_.duplist, &toolkit::ReportListView::columnClicked, this,
             [this](int column) { duplistColumnClick(column); });
 }
@@ -100,6 +104,37 @@ QString FolderViews::folderToolTip(const FolderNode& node) const {
             return QLatin1String(kMountedText);
     }
     return QStringLiteral("This folder could not be read; it counts as empty.");
+}
+
+QString FolderViews::fileToolTip(int row) const {
+    const toolkit::ReportListView& list = *widgets_.files.filelist;
+    if (row < 0 || row >= list.rowCount())
+        return {};
+    const FileListWindowView::LinkedFile* linked = view_.linkedFile(list.rowTexts(row).caption());
+    if (!linked)
+        return {};
+    const QString names =
+        QStringLiteral("This file has %1 names (hard links).").arg(linked->linkCount);
+    // The folder's own bytes as the scan counted them tell, where the listed sizes add up to
+    // them, whether the linked files' bytes were counted here or at another of their names.
+    // A folder changed since the scan adds up to neither, and gets the rule alone.
+    const FolderNode* folder = model_.ListedNode.load();
+    std::optional<std::int64_t> counted;
+    if (folder && !widgets_.DirTree->isUpdating())
+        counted = folder->record.FileBytes.get();
+    const std::int64_t linkedBytes = view_.linkedBytes();
+    if (counted && linkedBytes > 0 && *counted == view_.singleNameBytes()) {
+        return names + QStringLiteral(
+                           " Its bytes were counted once, at another of its names that the scan "
+                           "met first, so \"Space used by files\" leaves them out here.");
+    }
+    if (counted && linkedBytes > 0 && *counted == view_.singleNameBytes() + linkedBytes) {
+        return names + QStringLiteral(
+                           " Its bytes were counted here, once; its other names add nothing more.");
+    }
+    return names + QStringLiteral(
+                       " Its bytes are counted once, at the first of its names that the scan met, "
+                       "which may lie in another folder.");
 }
 
 void FolderViews::setFolderPicture(const FolderNode* node, TreeImage picture) {
