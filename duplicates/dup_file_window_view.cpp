@@ -45,8 +45,9 @@ void DupFileWindowView::setStatus(RetrievalNumber retrieval, const std::string& 
 void DupFileWindowView::setCheckBoxEnabled(RetrievalNumber retrieval, bool enabled) {
     // Space on the box starts a retrieval, which disables the box: the focus waits on the
     // dialog and comes back to the box, so that the next Space toggles it again.
-    changes_.post(retrieval,
-                  [this, enabled] { toolkit::setEnabledKeepingFocus(*dialog_.CheckBox1, enabled); });
+    changes_.post(retrieval, [this, enabled] {
+        toolkit::setEnabledKeepingFocus(*dialog_.CheckBox1, enabled);
+    });
 }
 
 // The list is not frozen while a retrieval runs: it is emptied as the retrieval begins and

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "session/scan/folder_paths.h"
 #include "session/listing/size_text_order.h"
+#include "session/scan/folder_paths.h"
 #include "session/scan/selected_folder.h"
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/report_list_view.h"

@@ -26,9 +26,9 @@
 
 #include "duplicates/dup_file_info.h"
 #include "duplicates/duplicates_page.h"
-#include "tests/support/listing_dup_dialog_file_system.h"
 #include "tests/support/forwarding_file_system.h"
 #include "tests/support/gate.h"
+#include "tests/support/listing_dup_dialog_file_system.h"
 #include "tests/ui/window_fixture.h"
 #include "toolkit/message_boxes.h"
 #include "toolkit/report_list_view.h"

@@ -24,7 +24,8 @@ namespace {
 class HeldSearch final : public vorlent::testsupport::ForwardingDupDialogFileSystem {
 public:
     HeldSearch(std::unique_ptr<vorlent::DupDialogFileSystem> inner, std::string releaseFile)
-        : ForwardingDupDialogFileSystem(*inner), inner_(std::move(inner)),
+        : ForwardingDupDialogFileSystem(*inner),
+          inner_(std::move(inner)),
           releaseFile_(std::move(releaseFile)) {}
 
     std::unique_ptr<vorlent::SearchFolder> openSearchRoot(const std::string& folder) override {
