@@ -9,6 +9,7 @@
 
 #include "duplicates/dup_file_info.h"
 #include "session/duplicates/duplicate_files.h"
+#include "toolkit/focus_keeping.h"
 #include "toolkit/list_row.h"
 #include "toolkit/report_list_view.h"
 #include "toolkit/text.h"
@@ -42,26 +43,20 @@ void DupFileWindowView::setStatus(RetrievalNumber retrieval, const std::string& 
 }
 
 void DupFileWindowView::setCheckBoxEnabled(RetrievalNumber retrieval, bool enabled) {
-    changes_.post(retrieval, [this, enabled] { dialog_.CheckBox1->setEnabled(enabled); });
-}
-
-void DupFileWindowView::beginListUpdate(RetrievalNumber retrieval) {
-    changes_.post(retrieval, [this] {
-        if (!updating_) {
-            dialog_.filelist->beginUpdate();
-            updating_ = true;
-        }
+    // Space on the box starts a retrieval, which disables the box: the focus waits on the
+    // dialog and comes back to the box, so that the next Space toggles it again.
+    changes_.post(retrieval, [this, enabled] {
+        toolkit::setEnabledKeepingFocus(*dialog_.CheckBox1, enabled);
     });
 }
 
-void DupFileWindowView::endListUpdate(RetrievalNumber retrieval) {
-    changes_.post(retrieval, [this] {
-        if (updating_) {
-            dialog_.filelist->endUpdate();
-            updating_ = false;
-        }
-    });
-}
+// The list is not frozen while a retrieval runs: it is emptied as the retrieval begins and
+// gets no row until all of them go in at once, so it shows no change of the retrieval until
+// then. Frozen, it would not be drawn at all: on the first opening the whole list, header
+// included, would stay black, and later the last name's rows would stay on screen.
+void DupFileWindowView::beginListUpdate(RetrievalNumber) {}
+
+void DupFileWindowView::endListUpdate(RetrievalNumber) {}
 
 void DupFileWindowView::clearRows(RetrievalNumber retrieval) {
     changes_.post(retrieval, [this] { dialog_.filelist->clear(); });

@@ -51,8 +51,6 @@ public:
 private:
     TDupFileInfo& dialog_;
     toolkit::MessageBoxes& messageBoxes_;
-    // One update of the list however many retrievals open it; the current one closes it.
-    bool updating_ = false;
     toolkit::JobChanges changes_;
 };
 

@@ -17,6 +17,7 @@ namespace vorlent {
 namespace {
 
 const char* const kNothingShownText = "No folder is shown.";
+const char* const kDriveNotReadyText = "Drive not ready";
 const char* const kScanningText = "The drive is being scanned again.";
 const char* const kScannedText =
     "The scan has ended. Choose \"Show map\" on a folder of the tree to see its map.";
@@ -120,8 +121,20 @@ void TFolderMap::showFolder(const FolderNode* folder) {
 }
 
 void TFolderMap::centreOn(const FolderNode* folder) {
+    // The root of a drive that was not ready holds nothing to map; it says so, as the tree does.
+    const FolderNode* notReady = isDriveNotReady(folder) ? folder : nullptr;
+    if (notReady) {
+        Canvas->setEmptyText(QString::fromUtf8(kDriveNotReadyText));
+        folder = nullptr;
+    }
     Canvas->showFolder(folder);
     showCentre();
+    if (notReady)
+        Captionlabel->setText(toolkit::displayText(folderPathText(*notReady)));
+}
+
+bool TFolderMap::isDriveNotReady(const FolderNode* folder) {
+    return folder && !folder->parent && folder->selectedImageIndex == kDriveNotReady;
 }
 
 void TFolderMap::showCentre() {
@@ -130,7 +143,8 @@ void TFolderMap::showCentre() {
     Savebutton->setEnabled(folder != nullptr);
     Ringsbutton->setEnabled(folder != nullptr);
     Treemapbutton->setEnabled(folder != nullptr);
-    Hoverlabel->clear();
+    // The pointer may rest on a piece of the new map already.
+    showHovered(Canvas->hoveredItem());
     if (!folder) {
         Captionlabel->clear();
         Totallabel->clear();

@@ -74,6 +74,8 @@ private:
     void treeResetting();
     void showHovered(const map::MapItem* item);
     void showCentre();
+    // The root of a drive that was not ready when it was scanned.
+    static bool isDriveNotReady(const FolderNode* folder);
     QString describe(const map::MapItem& item) const;
 
     toolkit::FolderTreeModel& tree_;

@@ -63,8 +63,14 @@ void MapCanvas::rebuild() {
         painter.fillRect(picture_.rect(), palette().color(QPalette::Base));
         scene_->paint(painter, format_);
     }
-    if (before != -1)
+    // The pointer may rest over the new map (a click centred it there): its piece is hovered
+    // at once, without waiting for the pointer to move.
+    const int under = scene_ && pointer_ ? scene_->itemAt(*pointer_) : -1;
+    if (under != -1) {
+        hover(under);
+    } else if (before != -1) {
         emit pieceHovered(nullptr);
+    }
     update();
 }
 
@@ -118,20 +124,24 @@ void MapCanvas::hover(int index) {
 }
 
 void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
+    pointer_ = event->position();
     hover(scene_ ? scene_->itemAt(event->position()) : -1);
 }
 
 void MapCanvas::leaveEvent(QEvent*) {
+    pointer_.reset();
     hover(-1);
 }
 
 void MapCanvas::mousePressEvent(QMouseEvent* event) {
+    pointer_ = event->position();
     if (event->button() != Qt::LeftButton)
         return;
     pressed_ = scene_ ? scene_->itemAt(event->position()) : -1;
 }
 
 void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    pointer_ = event->position();
     if (event->button() != Qt::LeftButton)
         return;
     if (inDoubleClick_) {
@@ -142,7 +152,10 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
     const MapItem* item = index == pressed_ ? itemOf(index) : nullptr;
     pressed_ = -1;
     clicked_ = nullptr;
-    if (item && item->kind == ItemKind::Folder && item->folder != centre_) {
+    // A folder's own files stand for that folder: a click on them centres on it too.
+    const bool ofAFolder =
+        item && (item->kind == ItemKind::Folder || item->kind == ItemKind::Files);
+    if (ofAFolder && item->folder != centre_) {
         clicked_ = item->folder;
         emit folderClicked(item->folder);
     }

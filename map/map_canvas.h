@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
@@ -32,6 +33,8 @@ public:
     QString emptyText() const { return emptyText_; }
     // The scene shown; nullptr while empty.
     const MapScene* scene() const { return scene_.get(); }
+    // The piece under the pointer; nullptr when there is none.
+    const MapItem* hoveredItem() const { return itemOf(hovered_); }
     // The map of the shown folder drawn anew at that size, the empty text where none is shown.
     QImage picture(QSize size) const;
 
@@ -68,6 +71,8 @@ private:
     std::unique_ptr<MapScene> scene_;
     QImage picture_;
     int hovered_ = -1;
+    // Where the pointer was last seen over the canvas; none once it has left.
+    std::optional<QPointF> pointer_;
     int pressed_ = -1;
     // The folder the last click went to, for the double-click that follows it.
     const FolderNode* clicked_ = nullptr;

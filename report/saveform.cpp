@@ -11,6 +11,7 @@
 #include "report/top_ten_page.h"
 #include "session/report/linux_report_files.h"
 #include "session/report/report_writer.h"
+#include "toolkit/access_keys.h"
 #include "toolkit/drive_box.h"
 #include "toolkit/focus_keeping.h"
 #include "toolkit/message_boxes.h"
@@ -77,6 +78,11 @@ void Tsaveform::buildLayout() {
     cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancel"));
     cancel->setGeometry(113, 47, 75, 25);
+
+    // Alt+F or Alt+T followed at once by Enter: the box is ticked and "Ok" enabled before
+    // Enter arrives.
+    toolkit::clickAtOnceOnAccessKey(*foldertree);
+    toolkit::clickAtOnceOnAccessKey(*toptwenty);
 
     setTabOrder(foldertree, toptwenty);
     setTabOrder(toptwenty, save);
@@ -193,11 +199,10 @@ void Tsaveform::writeReportTo(const QString& fileName) {
         writeReport(*files_, QFile::encodeName(fileName).toStdString(),
                     {foldertree->isChecked(), toptwenty->isChecked()},
                     {source_->model.root.get(), rows, source_->DriveSelection.letter()});
-    if (error) {
-        // The status bar keeps its text until the next one replaces it.
+    // The error box tells of a failure while the status bar still says what failed; once it
+    // is closed, the writing is over either way.
+    if (error)
         source_->messageBoxes.showErrorBox(toolkit::displayText(error->message));
-        return;
-    }
     source_->setStatus(QStringLiteral("Ready"));
 }
 

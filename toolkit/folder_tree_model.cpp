@@ -1,5 +1,6 @@
 #include "toolkit/folder_tree_model.h"
 
+#include "toolkit/pictures.h"
 #include "toolkit/text.h"
 
 namespace vorlent::toolkit {
@@ -26,12 +27,21 @@ void FolderTreeModel::setToolTips(ToolTips toolTips) {
 
 void FolderTreeModel::rebuildIcons() {
     const QList<int> sizes{16, 32};
+    // At plain, double and the screens' own pixel ratio: the pictures are drawn for each, and
+    // a screen that scales the window gets its own rather than a small one scaled up.
+    QList<qreal> ratios{1.0, 2.0};
+    if (const qreal screen = screenPixelRatio(); !ratios.contains(screen))
+        ratios.push_back(screen);
     for (std::size_t normal = 0; normal < 3; ++normal) {
         for (std::size_t selected = 0; selected < 3; ++selected) {
             QIcon icon;
             for (const int size : sizes) {
-                icon.addPixmap(pictures_[normal].pixmap(size), QIcon::Normal);
-                icon.addPixmap(pictures_[selected].pixmap(size), QIcon::Selected);
+                for (const qreal ratio : ratios) {
+                    icon.addPixmap(pictures_[normal].pixmap(QSize(size, size), ratio),
+                                   QIcon::Normal);
+                    icon.addPixmap(pictures_[selected].pixmap(QSize(size, size), ratio),
+                                   QIcon::Selected);
+                }
             }
             icons_[normal][selected] = icon;
         }

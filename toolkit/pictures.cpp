@@ -1,6 +1,10 @@
 #include "toolkit/pictures.h"
 
-#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QList>
+
+#include "toolkit/picture_drawings.h"
 
 // The resources live in a static library; registering them by hand keeps the linker from
 // dropping them. Must stand outside any namespace.
@@ -15,36 +19,52 @@ void useResources() {
     (void)registered;
 }
 
-namespace {
-
-QPixmap loadPicture(const QString& fileName) {
-    useResources();
-    return QPixmap(QStringLiteral(":/pictures/") + fileName + QStringLiteral(".png"));
+qreal screenPixelRatio() {
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
 }
 
-bool isKnownPicture(const QString& name) {
-    static const QStringList known{QStringLiteral("MAINICON"),     QStringLiteral("GLASSA"),
-                                   QStringLiteral("GLASSB"),       QStringLiteral("GLASSC"),
-                                   QStringLiteral("GLASSD"),       QStringLiteral("FOLDERCLOSED"),
-                                   QStringLiteral("FOLDEROPEN"),   QStringLiteral("FOLDERNOTREADY"),
-                                   QStringLiteral("DRIVEFIXED"),   QStringLiteral("DRIVEREMOVABLE"),
-                                   QStringLiteral("DRIVENETWORK"), QStringLiteral("DRIVEOPTICAL"),
-                                   QStringLiteral("DRIVEMEMORY")};
-    return known.contains(name);
+namespace {
+
+// The ratios an icon carries: plain, double and the screens' own, so that each screen finds
+// its own and a window moved between screens finds one close to it.
+QList<qreal> iconRatios() {
+    QList<qreal> ratios{1.0, 2.0};
+    const qreal screen = screenPixelRatio();
+    if (!ratios.contains(screen))
+        ratios.push_back(screen);
+    return ratios;
+}
+
+QPixmap drawnPicture(const PictureDrawing& drawing, int size, qreal ratio) {
+    return QPixmap::fromImage(drawnImage(drawing, size, ratio));
+}
+
+// The picture of that name at its own size, drawn for each ratio.
+QIcon drawnIcon(const QString& name, const QList<int>& sizes = {}) {
+    QIcon icon;
+    const std::optional<PictureDrawing> drawing = pictureDrawing(name);
+    if (!drawing)
+        return icon;
+    for (const int size : sizes.isEmpty() ? QList<int>{drawing->size} : sizes) {
+        for (const qreal ratio : iconRatios())
+            icon.addPixmap(drawnPicture(*drawing, size, ratio));
+    }
+    return icon;
 }
 
 }  // namespace
 
 QPixmap pictureByName(const QString& name) {
-    return isKnownPicture(name) ? loadPicture(name) : QPixmap();
+    return pictureByName(name, screenPixelRatio());
+}
+
+QPixmap pictureByName(const QString& name, qreal ratio) {
+    const std::optional<PictureDrawing> drawing = pictureDrawing(name);
+    return drawing ? drawnPicture(*drawing, drawing->size, ratio) : QPixmap();
 }
 
 QIcon programIcon() {
-    QIcon icon;
-    icon.addPixmap(loadPicture(QStringLiteral("MAINICON16")));
-    icon.addPixmap(loadPicture(QStringLiteral("MAINICON")));
-    icon.addPixmap(loadPicture(QStringLiteral("MAINICON48")));
-    return icon;
+    return drawnIcon(QStringLiteral("MAINICON"), {16, 32, 48});
 }
 
 QPixmap animationPicture(int n) {
@@ -55,25 +75,24 @@ QPixmap animationPicture(int n) {
 }
 
 std::array<QIcon, 3> treePictures() {
-    return {QIcon(loadPicture(QStringLiteral("FOLDERCLOSED"))),
-            QIcon(loadPicture(QStringLiteral("FOLDEROPEN"))),
-            QIcon(loadPicture(QStringLiteral("FOLDERNOTREADY")))};
+    return {drawnIcon(QStringLiteral("FOLDERCLOSED")), drawnIcon(QStringLiteral("FOLDEROPEN")),
+            drawnIcon(QStringLiteral("FOLDERNOTREADY"))};
 }
 
 QIcon driveIcon(DriveKind kind) {
     switch (kind) {
         case DriveKind::Removable:
-            return QIcon(loadPicture(QStringLiteral("DRIVEREMOVABLE")));
+            return drawnIcon(QStringLiteral("DRIVEREMOVABLE"));
         case DriveKind::Network:
-            return QIcon(loadPicture(QStringLiteral("DRIVENETWORK")));
+            return drawnIcon(QStringLiteral("DRIVENETWORK"));
         case DriveKind::Optical:
-            return QIcon(loadPicture(QStringLiteral("DRIVEOPTICAL")));
+            return drawnIcon(QStringLiteral("DRIVEOPTICAL"));
         case DriveKind::Memory:
-            return QIcon(loadPicture(QStringLiteral("DRIVEMEMORY")));
+            return drawnIcon(QStringLiteral("DRIVEMEMORY"));
         case DriveKind::Fixed:
             break;
     }
-    return QIcon(loadPicture(QStringLiteral("DRIVEFIXED")));
+    return drawnIcon(QStringLiteral("DRIVEFIXED"));
 }
 
 }  // namespace vorlent::toolkit

@@ -29,6 +29,9 @@ void FileListWindowView::clearFileList() {
     widgets_.filelist->beginUpdate();
     widgets_.filelist->clear();
     widgets_.filelist->endUpdate();
+    linkedFiles_.clear();
+    singleNameBytes_ = 0;
+    linkedBytes_ = 0;
 }
 
 void FileListWindowView::addFileRows(ListingNumber listing, std::vector<FileRow> rows) {
@@ -39,11 +42,32 @@ void FileListWindowView::addFileRows(ListingNumber listing, std::vector<FileRow>
     }
     auto block = std::make_shared<toolkit::RowBlock>();
     block->reserve(rows.size(), 2, textBytes);
+    // Few files have other names: only those are kept, by name (unique in a folder).
+    auto linked = std::make_shared<std::vector<std::pair<std::string, LinkedFile>>>();
+    std::int64_t singleNameBytes = 0;
+    std::int64_t linkedBytes = 0;
     for (const FileRow& row : rows) {
         block->addRow(row.name, {row.sizeText});
+        if (row.linkCount > 1) {
+            linked->emplace_back(row.name, LinkedFile{row.linkCount, row.size});
+            linkedBytes += row.size;
+        } else {
+            singleNameBytes += row.size;
+        }
     }
     rows = {};
-    changes_.post(listing, [this, block] { widgets_.filelist->addRows(std::move(*block)); });
+    changes_.post(listing, [this, block, linked, singleNameBytes, linkedBytes] {
+        widgets_.filelist->addRows(std::move(*block));
+        for (auto& [name, file] : *linked)
+            linkedFiles_.insert_or_assign(std::move(name), file);
+        singleNameBytes_ += singleNameBytes;
+        linkedBytes_ += linkedBytes;
+    });
+}
+
+const FileListWindowView::LinkedFile* FileListWindowView::linkedFile(std::string_view name) const {
+    const auto found = linkedFiles_.find(std::string(name));
+    return found == linkedFiles_.end() ? nullptr : &found->second;
 }
 
 void FileListWindowView::showErrorBox(const std::string& message) {

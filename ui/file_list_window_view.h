@@ -5,7 +5,10 @@
 // if that listing is still the current one when its turn comes, so nothing of a listing that a
 // rescan cut short reaches the controls that the new scan owns, not even a call already queued.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "session/listing/folder_file_listing.h"
@@ -29,8 +32,23 @@ public:
     void clearFileList() override;
     void addFileRows(ListingNumber listing, std::vector<FileRow> rows) override;
 
+    // A listed file with other names (hard links), found by its name in the folder.
+    struct LinkedFile {
+        std::uint32_t linkCount = 1;
+        std::int64_t size = 0;
+    };
+    // Window thread: the listed file of that name when it has other names; nullptr else.
+    const LinkedFile* linkedFile(std::string_view name) const;
+    // Window thread: the bytes of the listed files that have one name only, and of the others.
+    std::int64_t singleNameBytes() const { return singleNameBytes_; }
+    std::int64_t linkedBytes() const { return linkedBytes_; }
+
 private:
     FileListWidgets widgets_;
+    // Of the rows the list holds, written on the window thread only.
+    std::unordered_map<std::string, LinkedFile> linkedFiles_;
+    std::int64_t singleNameBytes_ = 0;
+    std::int64_t linkedBytes_ = 0;
     toolkit::JobChanges changes_;
 
 public:

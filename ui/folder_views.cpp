@@ -1,10 +1,14 @@
 #include "ui/folder_views.h"
 
 #include <QLabel>
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "session/listing/size_text_order.h"
+#include "session/scan/folder_paths.h"
 #include "session/scan/selected_folder.h"
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/report_list_view.h"
@@ -14,6 +18,9 @@
 namespace vorlent {
 
 namespace {
+
+constexpr char kMountedText[] =
+    "Another volume is mounted on this folder; it is not part of this drive.";
 
 // What the ordering reads of a row; a row without a sub-item reads as an empty text, which
 // sorts after every number.
@@ -26,6 +33,9 @@ SizeTextRow sizeTextRowOf(const toolkit::RowTexts& row) {
 FolderViews::FolderViews(FolderWidgets widgets, const WindowServices& services, ScanRun& run)
     : widgets_(std::move(widgets)),
       format_(services.format),
+      model_(services.model),
+      drives_(services.drives),
+      mountPoints_(services.mountPoints),
       run_(run),
       view_(widgets_.files),
       listing_(services.model, services.fileSystem, view_, services.format) {
@@ -42,6 +52,7 @@ FolderViews::FolderViews(FolderWidgets widgets, const WindowServices& services, 
     tree->folderModel().setToolTips([this](const FolderNode& node) { return folderToolTip(node); });
     connect(widgets_.files.filelist, &toolkit::ReportListView::columnClicked, this,
             [this](int column) { filelistColumnClick(column); });
+    widgets_.files.filelist->setCellToolTips([this](int row, int) { return fileToolTip(row); });
     connect(widgets_.duplist, &toolkit::ReportListView::columnClicked, this,
             [this](int column) { duplistColumnClick(column); });
 }
@@ -78,7 +89,52 @@ QString FolderViews::folderToolTip(const FolderNode& node) const {
     // The walk marks the folders it could not list; the tree shows them as empty folders.
     if (!node.unreadable)
         return {};
+    // The walk does not enter another volume: where one is mounted, the folder is not
+    // unreadable but belongs to that volume, which has its own letter where it has one.
+    const ScanDrive& drive = run_.scanDrive();
+    if (node.parent && drive.drive) {
+        const std::string native = nativeFolderPath(node, drive.drive->mountPoint);
+        for (const auto& [letter, other] : drives_.drives()) {
+            if (other.mountPoint == native) {
+                return QStringLiteral("%1 It is drive %2: in the drive box.")
+                    .arg(QLatin1String(kMountedText), QChar::fromLatin1(letter));
+            }
+        }
+        if (std::find(mountPoints_.begin(), mountPoints_.end(), native) != mountPoints_.end())
+            return QLatin1String(kMountedText);
+    }
     return QStringLiteral("This folder could not be read; it counts as empty.");
+}
+
+QString FolderViews::fileToolTip(int row) const {
+    const toolkit::ReportListView& list = *widgets_.files.filelist;
+    if (row < 0 || row >= list.rowCount())
+        return {};
+    const FileListWindowView::LinkedFile* linked = view_.linkedFile(list.rowTexts(row).caption());
+    if (!linked)
+        return {};
+    const QString names =
+        QStringLiteral("This file has %1 names (hard links).").arg(linked->linkCount);
+    // The folder's own bytes as the scan counted them tell, where the listed sizes add up to
+    // them, whether the linked files' bytes were counted here or at another of their names.
+    // A folder changed since the scan adds up to neither, and gets the rule alone.
+    const FolderNode* folder = model_.ListedNode.load();
+    std::optional<std::int64_t> counted;
+    if (folder && !widgets_.DirTree->isUpdating())
+        counted = folder->record.FileBytes.get();
+    const std::int64_t linkedBytes = view_.linkedBytes();
+    if (counted && linkedBytes > 0 && *counted == view_.singleNameBytes()) {
+        return names + QStringLiteral(
+                           " Its bytes were counted once, at another of its names that the scan "
+                           "met first, so \"Space used by files\" leaves them out here.");
+    }
+    if (counted && linkedBytes > 0 && *counted == view_.singleNameBytes() + linkedBytes) {
+        return names + QStringLiteral(
+                           " Its bytes were counted here, once; its other names add nothing more.");
+    }
+    return names + QStringLiteral(
+                       " Its bytes are counted once, at the first of its names that the scan met, "
+                       "which may lie in another folder.");
 }
 
 void FolderViews::setFolderPicture(const FolderNode* node, TreeImage picture) {

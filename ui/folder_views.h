@@ -47,14 +47,20 @@ public:
 
 private:
     void sortBySizeText(toolkit::ReportListView& list, int column, const QString& sortCaption);
-    // The tooltip of a folder that the scan could not read, which shows as an empty one; none
-    // for any other folder.
+    // The tooltip of a folder that the scan could not read, which shows as an empty one, or
+    // where another volume is mounted; none for any other folder.
     QString folderToolTip(const FolderNode& node) const;
+    // The tooltip of a row of the selected folder's files: for a file with other names (hard
+    // links), that its bytes count once and, where the figures tell, where; none for others.
+    QString fileToolTip(int row) const;
     // Sets the node's normal picture; the selected picture stays the open folder.
     void setFolderPicture(const FolderNode* node, TreeImage picture);
 
     FolderWidgets widgets_;
     const ValueFormat& format_;
+    const ScanModel& model_;  // the listed folder
+    const DriveTable& drives_;
+    const std::vector<std::string>& mountPoints_;
     const ScanRun& run_;  // the drive of the scan whose tree is shown
     // One direction for both lists, for the whole run: a rescan leaves it as it is.
     int SortDirection = 0;

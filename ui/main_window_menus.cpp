@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QMenu>
 
 #include "map/folder_map.h"
@@ -10,6 +11,7 @@
 #include "session/scan/folder_paths.h"
 #include "toolkit/desktop_opener.h"
 #include "toolkit/folder_tree_view.h"
+#include "toolkit/path_clipboard.h"
 #include "toolkit/report_list_view.h"
 
 namespace vorlent {
@@ -34,7 +36,10 @@ MainWindowMenus::MainWindowMenus(MenuWidgets widgets, const WindowServices& serv
         control->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(control, &QWidget::customContextMenuRequested, this,
                 [this, control, menuAt](QPoint place) {
-                    popUp((this->*menuAt)(place), control, place);
+                    std::unique_ptr<QMenu> menu = (this->*menuAt)(place);
+                    if (menu)
+                        selectRowAt(control, place);
+                    popUp(std::move(menu), control, place);
                 });
     };
     ask(widgets_.DirTree, &MainWindowMenus::DirTreeMenu);
@@ -114,6 +119,23 @@ std::unique_ptr<QMenu> MainWindowMenus::pathMenu(QWidget* parent, std::string na
     return menu;
 }
 
+void MainWindowMenus::selectRowAt(QWidget* control, QPoint place) {
+    // The menu acts on the row under the pointer; the user sees which one it is, also in a
+    // control that does not have the focus.
+    if (control == widgets_.DirTree) {
+        toolkit::FolderTreeView& tree = *widgets_.DirTree;
+        tree.selectNode(tree.folderModel().nodeAt(tree.indexAt(place)));
+        return;
+    }
+    auto* list = qobject_cast<toolkit::ReportListView*>(control);
+    if (!list)
+        return;
+    const QModelIndex index = list->indexAt(place);
+    if (index.isValid())
+        list->selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void MainWindowMenus::popUp(std::unique_ptr<QMenu> menu, QWidget* control, QPoint place) {
     if (!menu)
         return;
@@ -137,7 +159,8 @@ void MainWindowMenus::openFolder(const std::string& nativeFolder) {
 }
 
 void MainWindowMenus::copyPath(const std::string& nativePath) {
-    QGuiApplication::clipboard()->setText(toolkit::nativePathText(nativePath));
+    // The clipboard owns the data from here on.
+    QGuiApplication::clipboard()->setMimeData(toolkit::pathClipboardData(nativePath).release());
 }
 
 void MainWindowMenus::showMap(const FolderNode* folder) {

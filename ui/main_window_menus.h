@@ -65,6 +65,8 @@ private:
     // "Open folder" and "Copy path", and "Show map" when a folder is given.
     std::unique_ptr<QMenu> pathMenu(QWidget* parent, std::string nativeFolder,
                                     std::string nativePath, const FolderNode* mapFolder);
+    // The row under the pointer becomes the control's current, selected row.
+    void selectRowAt(QWidget* control, QPoint place);
     void popUp(std::unique_ptr<QMenu> menu, QWidget* control, QPoint place);
     // The scanned drive's mount point; nullptr when its letter names no volume.
     const std::string* mountPoint() const;

@@ -9,6 +9,7 @@
 #include "duplicates/dup_file_info.h"
 #include "engine/fs/linux_dup_dialog_file_system.h"
 #include "engine/fs/linux_file_system.h"
+#include "engine/fs/mount_table.h"
 #include "engine/threads/thread_starter.h"
 #include "report/saveform.h"
 #include "toolkit/drive_box.h"
@@ -19,14 +20,18 @@
 namespace vorlent {
 
 AppParts AppParts::ofThisMachine() {
-    return {std::make_unique<LinuxFileSystem>(),
-            DriveTable::fromMountTable(),
-            std::make_unique<SystemClock>(),
-            ValueFormat(Separators::fromLocale()),
-            std::make_unique<toolkit::QtMessageBoxes>(),
-            [](int exitCode) { QCoreApplication::exit(exitCode); },
-            std::make_unique<LinuxDupDialogFileSystem>(),
-            DateTimeSeparators::fromLocale()};
+    AppParts parts{std::make_unique<LinuxFileSystem>(),
+                   DriveTable::fromMountTable(),
+                   std::make_unique<SystemClock>(),
+                   ValueFormat(Separators::fromLocale()),
+                   std::make_unique<toolkit::QtMessageBoxes>(),
+                   [](int exitCode) { QCoreApplication::exit(exitCode); },
+                   std::make_unique<LinuxDupDialogFileSystem>(),
+                   DateTimeSeparators::fromLocale()};
+    // Read once at start, as the drive table is.
+    for (MountEntry& mount : readMountTable("/proc/self/mounts"))
+        parts.mountPoints.push_back(std::move(mount.mountPoint));
+    return parts;
 }
 
 VorlentApp::VorlentApp(AppParts parts) : parts_(std::move(parts)) {
@@ -61,9 +66,9 @@ void VorlentApp::start() {
 }
 
 WindowServices VorlentApp::windowServices() {
-    return {model_,        *parts_.fileSystem,   parts_.drives,  parts_.format,
-            *parts_.clock, *parts_.messageBoxes, settings_,      *saveform_,
-            *DupFileInfo,  parts_.exit,          *parts_.desktop};
+    return {model_,        *parts_.fileSystem,   parts_.drives,   parts_.format,
+            *parts_.clock, *parts_.messageBoxes, settings_,       *saveform_,
+            *DupFileInfo,  parts_.exit,          *parts_.desktop, parts_.mountPoints};
 }
 
 void VorlentApp::openMainWindow(QPoint openerTopLeft, char letter) {

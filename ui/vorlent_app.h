@@ -6,6 +6,8 @@
 
 #include <QPoint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/fs/drive_table.h"
 #include "engine/fs/dup_dialog_file_system.h"
@@ -85,6 +87,9 @@ struct AppParts {
     DateTimeSeparators dateTime = {};
     // How a folder is shown in the file manager; none: the desktop's own opener.
     std::unique_ptr<toolkit::DesktopOpener> desktop = {};
+    // The mount point of every mounted file system, lettered or not (the folder tree tells a
+    // folder where another volume is mounted from one that could not be read).
+    std::vector<std::string> mountPoints = {};
 
     // The machine's file system and volumes, the system clock, the regional separators
     // (setlocale must have run), real message boxes, and the end of the message loop.

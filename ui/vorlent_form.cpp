@@ -204,6 +204,8 @@ void TVorlentForm::FormKeyUp(int key, Qt::KeyboardModifiers) {
 }
 
 bool TVorlentForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && pressesFocusedButton(watched, event))
+        return true;
     if (event->type() != QEvent::KeyRelease)
         return QWidget::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -216,6 +218,20 @@ bool TVorlentForm::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TVorlentForm::pressesFocusedButton(QObject* watched, QEvent* event) {
+    // A button outside a dialog takes Space only; Enter presses the focused button here too,
+    // as it does in the dialogs.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (button == nullptr || button->window() != this || !button->isEnabled())
+        return false;
+    if (!key->isAutoRepeat())
+        button->click();
+    return true;
 }
 
 void TVorlentForm::paintEvent(QPaintEvent*) {

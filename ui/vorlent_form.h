@@ -158,6 +158,8 @@ private:
     // First column 145 wide, second 85, repainted.
     static void resetColumnWidths(toolkit::ReportListView& list);
     StatusLine statusLine();
+    // Enter on a focused button of the window presses it; true when the key was taken.
+    bool pressesFocusedButton(QObject* watched, QEvent* event);
     void FormPaint();
 
     WindowServices services_;

@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/fs/drive_table.h"
 #include "engine/fs/file_system.h"
@@ -41,6 +43,8 @@ struct WindowServices {
     TDupFileInfo& DupFileInfo;
     ExitRequest exit;
     toolkit::DesktopOpener& desktop;
+    // The mount point of every mounted file system, read at start.
+    const std::vector<std::string>& mountPoints;
 };
 
 }  // namespace vorlent

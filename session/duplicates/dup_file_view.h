@@ -39,8 +39,9 @@ public:
     // Calls of a retrieval.
     virtual void setStatus(RetrievalNumber retrieval, const std::string& text) = 0;
     virtual void setCheckBoxEnabled(RetrievalNumber retrieval, bool enabled) = 0;
-    // Opens and closes the list's update: the list does not repaint in between. An update
-    // that a newer retrieval opens again while one is open stays one update, which the newer
+    // Open and close the list's update: in between the list shows nothing of the retrieval
+    // but its emptying, and is still drawn (empty) while the retrieval runs. An update that a
+    // newer retrieval opens again while one is open stays one update, which the newer
     // retrieval closes.
     virtual void beginListUpdate(RetrievalNumber retrieval) = 0;
     virtual void endListUpdate(RetrievalNumber retrieval) = 0;

@@ -58,20 +58,38 @@ void DuplicateFiles::filelistClick() {
     // The list a retrieval fills is empty until it is done; Delete waits for it.
     if (isRetrieving())
         return;
-    if (view_.hasSelectedRow())
-        view_.setDeleteEnabled(true);
+    if (view_.hasSelectedRow()) {
+        setDeleteEnabled(true);
+    } else if (deleteEnabled_) {
+        // A click that took the last row out of the selection (Ctrl and a click).
+        setDeleteEnabled(false);
+    }
 }
 
 void DuplicateFiles::filelistDeletion() {
     if (!view_.hasSelectedRow())
-        view_.setDeleteEnabled(false);
+        setDeleteEnabled(false);
 }
 
 void DuplicateFiles::DeleteClick() {
     if (isRetrieving())
         return;
+    // Delete with no row selected would ask its question about nothing.
+    if (!view_.hasSelectedRow()) {
+        setDeleteEnabled(false);
+        return;
+    }
     if (DeleteSelectedRows(view_, parts_.fileSystem))
         DriveChanged_ = true;
+    // A protected file answered No leaves its row deselected, and no removal may come after
+    // it to disable Delete: every deletion ends with Delete disabled when nothing is selected.
+    if (deleteEnabled_ && !view_.hasSelectedRow())
+        setDeleteEnabled(false);
+}
+
+void DuplicateFiles::setDeleteEnabled(bool enabled) {
+    deleteEnabled_ = enabled;
+    view_.setDeleteEnabled(enabled);
 }
 
 void DuplicateFiles::CloseClick() {

@@ -70,10 +70,12 @@ public:
     void ShowDuplicates(const std::string& root, const std::string& name, std::int32_t count);
     // The user ticked (checked) or cleared CheckBox1.
     void CheckBox1Click(bool checked);
-    // A mouse click on the list: Delete enabled when a row is selected.
+    // A mouse click on the list: Delete enabled when a row is selected, disabled when none is.
     void filelistClick();
     // A row was removed: Delete disabled when no row is selected.
     void filelistDeletion();
+    // Deletes the selected rows' files; Delete ends disabled when no row is left selected, and
+    // with no row selected nothing is asked.
     void DeleteClick();
     // Hides the dialog; after a deletion, offers a re-scan of SearchRoot's drive.
     void CloseClick();
@@ -110,6 +112,8 @@ private:
     void DupRetrieveThread(Retrieval retrieval);
     // The retrieval's last steps: its rows in the list, "Ready", CheckBox1 enabled.
     void showRows(RetrievalNumber number, std::vector<DupRow> rows);
+    // Enables or disables Delete and remembers which (window thread).
+    void setDeleteEnabled(bool enabled);
 
     DuplicateFilesParts parts_;
     DupFileView& view_;
@@ -122,6 +126,8 @@ private:
     std::int32_t ExpectedCount_ = 0;
     bool AnyExtension_ = false;
     bool DriveChanged_ = false;
+    // What Delete shows: disabled when the dialog is made; changed only through this object.
+    bool deleteEnabled_ = false;
 
     NumberedJobs retrievals_;
     std::atomic<RetrievalNumber> searching_{0};

@@ -83,7 +83,8 @@ void FolderFileListing::FileListThread(ListingNumber listing, FolderWay way) {
         DirEntry entry;
         while (folder && folder->next(entry)) {
             if (!entry.isDirectory())
-                batch.push_back({std::string(entry.name), format_.FormatCount(entry.size)});
+                batch.push_back({std::string(entry.name), format_.FormatCount(entry.size),
+                                 entry.size, entry.linkCount});
             if (!isCurrent(listing))
                 break;
             if (batch.size() == kRowsPerBatch) {

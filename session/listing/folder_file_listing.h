@@ -40,6 +40,10 @@ using ListingNumber = JobNumber;
 struct FileRow {
     std::string name;      // the file's name as the listing gave it: bytes, case kept
     std::string sizeText;  // FormatCount of its size, shown right-aligned under "Size"
+    std::int64_t size = 0;
+    // The file's names on its volume (hard links): its bytes count once, at the first name
+    // the walk met, which may lie in another folder.
+    std::uint32_t linkCount = 1;
 };
 
 // What the file listing shows. The main window implements it; tests record the calls.

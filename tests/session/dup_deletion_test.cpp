@@ -95,6 +95,25 @@ TEST_F(DupDeletionTest, ThreeRowsTheSecondReadOnlyAnsweredNo) {
          true});
 }
 
+// The protected row is the last one selected: no removal follows its No, and yet Delete ends
+// disabled with nothing selected, so that it cannot ask its question about nothing.
+TEST_F(DupDeletionTest, TwoRowsTheSecondReadOnlyAnsweredNoEndWithDeleteDisabled) {
+    run({"two rows, the second read-only and kept",
+         nullptr,
+         {0, 1},
+         {DupAnswer::Yes, DupAnswer::No},
+         {kConfirm, "focus 0", "remove 0", "focus 0", kProtected, "deselect 0", "delete off"},
+         {"b", "c", "d"},
+         {"c:\\b", "c:\\c", "c:\\d"},
+         {},
+         true});
+    // Delete pressed all the same (a key, or a click on its way): no question.
+    view.lines.clear();
+    files.DeleteClick();
+    EXPECT_THAT(view.lines, ElementsAreArray({"delete off"}));
+    EXPECT_EQ(view.questions.size(), 2u);
+}
+
 TEST_F(DupDeletionTest, AProtectedFileAnsweredYesIsDeleted) {
     run({"the read-only file, Yes",
          nullptr,

@@ -162,7 +162,7 @@ TEST_F(DupFilesTest, ShowDuplicatesWhileOneRunsEndsItFirst) {
                 ElementsAre("rows 2 20", "status 2 Ready", "end 2", "checkbox 2 on"));
 }
 
-TEST_F(DupFilesTest, DeleteIsEnabledByAClickOnASelectedRowAndDisabledByRemovals) {
+TEST_F(DupFilesTest, DeleteIsEnabledByAClickOnASelectedRowAndDisabledWhenNoneIsLeft) {
     memory.addFile("/c/readme.txt", 1);
     memory.addFile("/c/d/readme.txt", 1);
     show("readme.txt", 2);
@@ -174,16 +174,17 @@ TEST_F(DupFilesTest, DeleteIsEnabledByAClickOnASelectedRowAndDisabledByRemovals)
     EXPECT_FALSE(view.deleteEnabled);
     view.clickRows({0, 1});
     EXPECT_TRUE(view.deleteEnabled);
-    view.clickRows({});  // a click never disables
-    EXPECT_TRUE(view.deleteEnabled);
+    view.clickRows({});  // a click that leaves no row selected disables
+    EXPECT_FALSE(view.deleteEnabled);
 
-    view.selectRows({0});
+    view.clickRows({0});
     view.removeRow(1);  // a row goes while another is selected
     EXPECT_TRUE(view.deleteEnabled);
     view.selectRows({});
     view.removeRow(0);
     EXPECT_FALSE(view.deleteEnabled);
-    EXPECT_THAT(view.lines, ElementsAre("delete on", "remove 1", "remove 0", "delete off"));
+    EXPECT_THAT(view.lines, ElementsAre("delete on", "delete off", "delete on", "remove 1",
+                                        "remove 0", "delete off"));
 }
 
 TEST_F(DupFilesTest, WhileARetrievalSearchesDeleteStaysUnavailable) {

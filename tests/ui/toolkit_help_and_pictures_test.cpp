@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <vector>
 
 #include "tests/support/toolkit/recording_message_boxes.h"
 #include "toolkit/help_viewer.h"
@@ -104,7 +107,14 @@ TEST(Pictures, EveryNamedPictureIsThereWithItsSize) {
     for (const Case& each : cases) {
         const QPixmap picture = pictureByName(QString::fromUtf8(each.name));
         ASSERT_FALSE(picture.isNull()) << each.name;
-        EXPECT_EQ(picture.size(), QSize(each.size, each.size)) << each.name;
+        EXPECT_EQ(picture.deviceIndependentSize(), QSizeF(each.size, each.size)) << each.name;
+        // Drawn at a screen's ratio: as many pixels more, the same size on the screen.
+        for (const qreal ratio : {1.0, 1.5, 2.0, 3.0}) {
+            const QPixmap scaled = pictureByName(QString::fromUtf8(each.name), ratio);
+            EXPECT_EQ(scaled.deviceIndependentSize(), QSizeF(each.size, each.size)) << each.name;
+            EXPECT_EQ(scaled.devicePixelRatio(), ratio) << each.name;
+            EXPECT_EQ(scaled.size(), QSize(each.size, each.size) * ratio) << each.name;
+        }
     }
     EXPECT_TRUE(pictureByName(QStringLiteral("GLASSE")).isNull());
     EXPECT_TRUE(pictureByName(QStringLiteral("MAINICON16")).isNull());  // not a resource name
@@ -139,6 +149,41 @@ TEST(Pictures, TreeDriveAndProgramIconsAreDrawn) {
     EXPECT_TRUE(sizes.contains(QSize(16, 16)));
     EXPECT_TRUE(sizes.contains(QSize(32, 32)));
     EXPECT_TRUE(sizes.contains(QSize(48, 48)));
+}
+
+// At a pixel ratio of 2 every icon gives the picture drawn on twice the pixels, not the small
+// one scaled up, which looks soft.
+TEST(Pictures, IconsHoldThePictureDrawnForARatioOfTwo) {
+    const std::array<QIcon, 3> tree = treePictures();
+    struct Case {
+        const char* name;
+        QIcon icon;
+        int size;
+    };
+    const std::vector<Case> cases = {
+        {"FOLDERCLOSED", tree[0], 16},
+        {"FOLDEROPEN", tree[1], 16},
+        {"FOLDERNOTREADY", tree[2], 16},
+        {"DRIVEFIXED", driveIcon(DriveKind::Fixed), 16},
+        {"DRIVEREMOVABLE", driveIcon(DriveKind::Removable), 16},
+        {"DRIVENETWORK", driveIcon(DriveKind::Network), 16},
+        {"DRIVEOPTICAL", driveIcon(DriveKind::Optical), 16},
+        {"DRIVEMEMORY", driveIcon(DriveKind::Memory), 16},
+        {"MAINICON", programIcon(), 32},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const QPixmap shown = each.icon.pixmap(QSize(each.size, each.size), 2.0);
+        EXPECT_EQ(shown.devicePixelRatio(), 2.0);
+        EXPECT_EQ(shown.size(), QSize(each.size, each.size) * 2);
+        const QPixmap drawn = pictureByName(QString::fromUtf8(each.name), 2.0);
+        EXPECT_EQ(imageOf(shown), imageOf(drawn));
+        // Not the plain picture scaled up.
+        const QImage upscaled =
+            imageOf(pictureByName(QString::fromUtf8(each.name), 1.0))
+                .scaled(drawn.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_NE(imageOf(drawn), upscaled);
+    }
 }
 
 }  // namespace

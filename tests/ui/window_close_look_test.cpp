@@ -23,6 +23,7 @@
 #include <QTextBrowser>
 #include <algorithm>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -41,8 +42,9 @@ constexpr int kFilesPage = 1;
 
 class CloseLook : public testing::Test {
 protected:
-    explicit CloseLook(const std::function<void(MemoryFileSystem&)>& adjust = nullptr)
-        : bench(adjust) {}
+    explicit CloseLook(const std::function<void(MemoryFileSystem&)>& adjust = nullptr,
+                       BenchMounts mounts = {})
+        : bench(adjust, nullptr, std::move(mounts)) {}
 
     // Begins a scan of the drive and waits for it to end.
     TVorlentForm& scanned(char letter) {
@@ -337,17 +339,26 @@ TEST_F(CloseLook, HelpOpensCentredOnTheMainWindowAndEscapeClosesIt) {
 class CloseLookTooltips : public CloseLook {
 protected:
     CloseLookTooltips()
-        : CloseLook([](MemoryFileSystem& memory) {
-              memory.addFolder("/d/locked");
-              memory.addFile("/d/locked/secret.txt", 5);
-              memory.setUnreadable("/d/locked");
-              memory.addFolder("/d/empty");
-              memory.addFile("/d/work/a-report-with-a-name-much-longer-than-its-column-shows.txt",
-                             900000);
-          }) {}
+        : CloseLook(
+              [](MemoryFileSystem& memory) {
+                  memory.addFolder("/d/locked");
+                  memory.addFile("/d/locked/secret.txt", 5);
+                  memory.setUnreadable("/d/locked");
+                  memory.addFolder("/d/empty");
+                  memory.addFile(
+                      "/d/work/a-report-with-a-name-much-longer-than-its-column-shows.txt", 900000);
+                  // Two other volumes mounted below drive d's root: one with a letter of its own,
+                  // one without (as /proc has none).
+                  memory.addFile("/d/media/stick/photo.jpg", 800);
+                  memory.setDevice("/d/media/stick", 2);
+                  memory.addFile("/d/kernel/status", 0);
+                  memory.setDevice("/d/kernel", 3);
+              },
+              {{Drive{'e', "/d/media/stick", "vfat", "STICK", DriveKind::Removable}},
+               {"/", "/d", "/d/media/stick", "/d/kernel"}}) {}
 };
 
-TEST_F(CloseLookTooltips, AnUnreadableFolderSaysSoAndLooksAsBefore) {
+TEST_F(CloseLookTooltips, AnUnreadableFolderAndAMountPointSaySoAndLookAsBefore) {
     TVorlentForm& form = scanned('d');
     form.DirTree->expandAll();
     const toolkit::FolderTreeModel& model = form.DirTree->folderModel();
@@ -358,6 +369,13 @@ TEST_F(CloseLookTooltips, AnUnreadableFolderSaysSoAndLooksAsBefore) {
     const FolderNode* empty = folder({"empty"});
     ASSERT_TRUE(locked && empty);
     EXPECT_EQ(toolTipOf(locked), "This folder could not be read; it counts as empty.");
+    // Where another volume is mounted, the folder is not unreadable: it is another volume.
+    EXPECT_EQ(toolTipOf(folder({"media", "stick"})),
+              "Another volume is mounted on this folder; it is not part of this drive. It is "
+              "drive e: in the drive box.");
+    EXPECT_EQ(toolTipOf(folder({"kernel"})),
+              "Another volume is mounted on this folder; it is not part of this drive.");
+    EXPECT_EQ(toolTipOf(folder({"media"})), "");
     EXPECT_EQ(toolTipOf(empty), "");
     EXPECT_EQ(toolTipOf(folder({"games"})), "");
     EXPECT_EQ(toolTipOf(bench.app->model().root.get()), "");
@@ -393,6 +411,77 @@ TEST_F(CloseLookTooltips, ListCellsCutShortAndTopTwentyNamesShowTheirWholeText) 
         EXPECT_EQ(files.toolTipAt(cellCentre(files, row, 0)),
                   name == longName ? QString::fromStdString(longName) : QString())
             << name;
+    }
+}
+
+// Files with other names (hard links), listed in the order the walk meets them: a, then b,
+// then c. Their bytes count once, at the first name met, so a folder's "Space used by files"
+// may leave out a row's bytes; the row's tooltip tells why, and where the figures add up,
+// whether they were counted here.
+class CloseLookHardLinks : public CloseLook {
+protected:
+    CloseLookHardLinks()
+        : CloseLook([](MemoryFileSystem& memory) {
+              const MemoryFileOptions backup{.inode = 500, .linkCount = 3};
+              const MemoryFileOptions shared{.inode = 600, .linkCount = 2};
+              memory.addFile("/c/a/backup.img", 4000, backup);
+              memory.addFile("/c/a/note.txt", 10);
+              memory.addFile("/c/b/backup.img", 4000, backup);
+              memory.addFile("/c/b/other.txt", 5);
+              memory.addFile("/c/c/backup.img", 4000, backup);
+              memory.addFile("/c/c/shared.dat", 70, shared);
+              memory.addFile("/c/d/shared.dat", 70, shared);
+          }) {}
+
+    // The tooltips of the listed folder's rows by name.
+    std::map<std::string, QString> toolTipsOf(const FolderNode* node) {
+        bench.form().Pagelister->setCurrentIndex(kFoldersPage);
+        bench.form().DirTree->selectNode(node);
+        EXPECT_TRUE(chooseFilesPage());
+        toolkit::ReportListView& files = *bench.form().filelist;
+        std::map<std::string, QString> tips;
+        for (int row = 0; row < files.rowCount(); ++row) {
+            for (int column = 0; column < 2; ++column) {
+                const QPoint place = files.visualRect(files.model()->index(row, column)).center();
+                const QString tip = files.toolTipAt(place);
+                if (column == 1)
+                    EXPECT_EQ(tip, tips[files.row(row).caption]) << files.row(row).caption;
+                else
+                    tips[files.row(row).caption] = tip;
+            }
+        }
+        return tips;
+    }
+};
+
+TEST_F(CloseLookHardLinks, ARowWithOtherNamesTellsWhereItsBytesWereCounted) {
+    TVorlentForm& form = scanned('c');
+    const QString backup = "This file has 3 names (hard links).";
+    const QString here = " Its bytes were counted here, once; its other names add nothing more.";
+    const QString elsewhere =
+        " Its bytes were counted once, at another of its names that the scan met first, so "
+        "\"Space used by files\" leaves them out here.";
+    const QString rule =
+        " Its bytes are counted once, at the first of its names that the scan met, which may "
+        "lie in another folder.";
+    struct Case {
+        const char* folder;
+        std::map<std::string, QString> tips;
+        const char* spaceUsed;
+    };
+    const std::vector<Case> cases = {
+        {"a", {{"backup.img", backup + here}, {"note.txt", ""}}, "3.9 kb"},
+        {"b", {{"backup.img", backup + elsewhere}, {"other.txt", ""}}, "5 b"},
+        // One linked file counted here, one elsewhere: the figures cannot tell which.
+        {"c",
+         {{"backup.img", backup + rule},
+          {"shared.dat", "This file has 2 names (hard links)." + rule}},
+         "70 b"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.folder);
+        EXPECT_EQ(toolTipsOf(folder({each.folder})), each.tips);
+        EXPECT_EQ(form.fifilespace->text().toStdString(), each.spaceUsed);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,9 +26,9 @@
 
 #include "duplicates/dup_file_info.h"
 #include "duplicates/duplicates_page.h"
-#include "tests/support/listing_dup_dialog_file_system.h"
 #include "tests/support/forwarding_file_system.h"
 #include "tests/support/gate.h"
+#include "tests/support/listing_dup_dialog_file_system.h"
 #include "tests/ui/window_fixture.h"
 #include "toolkit/message_boxes.h"
 #include "toolkit/report_list_view.h"
@@ -286,8 +287,8 @@ TEST(DupFileInfoWindow, EnterAnswersNoAtBothDeleteQuestionsAndYesAtTheReScan) {
     QTest::mouseClick(dialog.Delete, Qt::LeftButton);
     EXPECT_EQ(list.rowCount(), 3);
     EXPECT_FALSE(list.isRowSelected(2));
-    // Only a row's removal disables Delete.
-    EXPECT_TRUE(dialog.Delete->isEnabled());
+    // No row is left selected: Delete is disabled.
+    EXPECT_FALSE(dialog.Delete->isEnabled());
     EXPECT_GE(bench.memory.fileAttributes("/e/old/readme.txt"), 0);
 
     clickRow(list, 1);  // e:\, no question of its own
@@ -332,6 +333,87 @@ TEST(DupFileInfoWindow, DeleteIsEnabledByAClickNotByTheKeyboard) {
     QTest::mouseClick(dialog.Delete, Qt::LeftButton);
     EXPECT_EQ(list.rowCount(), 1);
     EXPECT_FALSE(dialog.Delete->isEnabled());
+}
+
+// Two rows, the second read-only: Yes deletes the first, No keeps the second, deselected. No
+// removal follows the No, yet Delete ends disabled, and pressed anyway it asks nothing.
+TEST(DupFileInfoWindow, DeleteEndsDisabledWhenNoRowIsLeftSelected) {
+    using Press = KeyedMessageBoxes::Press;
+    DialogBench bench;
+    ASSERT_TRUE(bench.show("readme.txt", 3));
+    TDupFileInfo& dialog = bench.dialog;
+    toolkit::ReportListView& list = *dialog.filelist;
+    clickRow(list, 1);                       // e:\readme.txt
+    clickRow(list, 2, Qt::ControlModifier);  // e:\old\readme.txt, read-only
+    ASSERT_EQ(list.selectedRows(), (std::vector<int>{1, 2}));
+    ASSERT_TRUE(dialog.Delete->isEnabled());
+
+    bench.boxes.presses = {Press::Yes, Press::Enter};
+    QTest::mouseClick(dialog.Delete, Qt::LeftButton);
+    EXPECT_LT(bench.memory.fileAttributes("/e/readme.txt"), 0);
+    EXPECT_GE(bench.memory.fileAttributes("/e/old/readme.txt"), 0);
+    EXPECT_EQ(list.rowCount(), 2);
+    EXPECT_TRUE(list.selectedRows().empty());
+    EXPECT_FALSE(dialog.Delete->isEnabled());
+
+    dialog.DeleteClick();
+    EXPECT_EQ(bench.boxes.captions.size(), 2u);
+}
+
+// Space on the check box starts a retrieval, which disables the box for its time; the focus
+// waits on the dialog and comes back to the box, so a second Space clears it again.
+TEST(DupFileInfoWindow, SpaceOnTheCheckBoxKeepsTheFocusOnTheBox) {
+    DialogBench bench;
+    ASSERT_TRUE(bench.show("readme.txt", 3));
+    TDupFileInfo& dialog = bench.dialog;
+    QApplication::setActiveWindow(&dialog);
+    dialog.CheckBox1->setFocus();
+    ASSERT_EQ(dialog.focusWidget(), dialog.CheckBox1);
+
+    bench.counting.holdAt = "docs";
+    QTest::keyClick(dialog.CheckBox1, Qt::Key_Space);
+    ASSERT_TRUE(bench.counting.gate.waitForArrival());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.CheckBox1->isChecked());
+    EXPECT_FALSE(dialog.CheckBox1->isEnabled());
+    // Not in the list, where a Space would select a row.
+    EXPECT_NE(dialog.focusWidget(), dialog.filelist);
+    bench.gateOpen();
+    ASSERT_TRUE(bench.waitForReady());
+    EXPECT_EQ(dialog.focusWidget(), dialog.CheckBox1);
+
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(bench.waitForReady());
+    EXPECT_FALSE(dialog.CheckBox1->isChecked());
+    EXPECT_EQ(dialog.files().SearchName(), "readme.txt");
+    EXPECT_EQ(dialog.focusWidget(), dialog.CheckBox1);
+}
+
+// While a retrieval searches, the list is drawn, empty: on the first opening (no black list)
+// and on a later one (no rows of the last name).
+TEST(DupFileInfoWindow, TheListIsDrawnEmptyWhileARetrievalSearches) {
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first opening" : "later opening");
+        DialogBench bench;
+        if (!first) {
+            ASSERT_TRUE(bench.show("readme.txt", 3));
+            ASSERT_EQ(bench.dialog.filelist->rowCount(), 3);
+        }
+        bench.counting.holdAt = "docs";
+        bench.dialog.ShowDuplicates("e:", "readme.md", 1);
+        ASSERT_TRUE(bench.counting.gate.waitForArrival());
+        QCoreApplication::processEvents();
+        toolkit::ReportListView& list = *bench.dialog.filelist;
+        EXPECT_EQ(list.rowCount(), 0);
+        EXPECT_TRUE(list.updatesEnabled());
+        EXPECT_TRUE(list.viewport()->updatesEnabled());
+        EXPECT_TRUE(list.header()->isVisible());
+        EXPECT_EQ(bench.dialog.Status1->currentMessage(),
+                  QStringLiteral("Retrieving information for all [readme.md] files"));
+        bench.gateOpen();
+        ASSERT_TRUE(bench.waitForReady());
+        EXPECT_EQ(list.rowCount(), 1);
+    }
 }
 
 TEST(DupFileInfoWindow, EscapeAndTheCloseBoxOnlyHide) {

@@ -67,12 +67,19 @@ private:
     testsupport::Gate gate_;
 };
 
+// Volumes besides drives c and d: more lettered drives, and the mount points of every mounted
+// file system as the mount table would give them.
+struct BenchMounts {
+    std::vector<Drive> drives;
+    std::vector<std::string> mountPoints;
+};
+
 class WindowBench {
 public:
     // adjust changes the fixture before the windows are made; exit, when given, is how the
     // program ends instead of being recorded.
     explicit WindowBench(const std::function<void(MemoryFileSystem&)>& adjust = nullptr,
-                         ExitRequest exit = nullptr) {
+                         ExitRequest exit = nullptr, BenchMounts mounts = {}) {
         memory.addFolder("/c");
         memory.setVolume("/c", FreeSpaceFigures{2, 512, 512, 4096});
         memory.addFile("/c/autoexec.bat", 300);
@@ -90,6 +97,8 @@ public:
         DriveTable drives;
         drives.add(Drive{'c', "/c", "ext4", "", DriveKind::Fixed});
         drives.add(Drive{'d', "/d", "vfat", "DATA", DriveKind::Removable});
+        for (Drive& drive : mounts.drives)
+            drives.add(std::move(drive));
 
         auto watched = std::make_unique<testsupport::WatchingFileSystem>(memory);
         fileSystem_ = watched.get();
@@ -107,6 +116,7 @@ public:
                        ValueFormat(),        std::move(recording), std::move(exit),
                        std::move(duplicates)};
         parts.desktop = std::move(opener);
+        parts.mountPoints = std::move(mounts.mountPoints);
         app = std::make_unique<VorlentApp>(std::move(parts));
     }
 

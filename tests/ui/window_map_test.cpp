@@ -148,9 +148,15 @@ TEST(FolderMapTest, AClickCentresOnTheFolderAndBackGoesUpToTheRootOnly) {
                           map.pointOn(map.folder({"dos", "sub"})));
         EXPECT_EQ(map.window->centre(), map.folder({"dos", "sub"}));
         EXPECT_EQ(map.window->Captionlabel->text(), "C:\\dos\\sub");
-        // A click on a folder's own files leaves the map where it is.
+        // A click on a folder's own files centres on that folder; on the centre's own files
+        // it leaves the map where it is.
         QTest::mouseClick(map.window->Canvas, Qt::LeftButton, {},
                           map.pointOn(map.folder({"dos", "sub", "deep"}), ItemKind::Files));
+        EXPECT_EQ(map.window->centre(), map.folder({"dos", "sub", "deep"}));
+        QTest::mouseClick(map.window->Canvas, Qt::LeftButton, {},
+                          map.pointOn(map.folder({"dos", "sub", "deep"}), ItemKind::Files));
+        EXPECT_EQ(map.window->centre(), map.folder({"dos", "sub", "deep"}));
+        map.window->BackbuttonClick();
         EXPECT_EQ(map.window->centre(), map.folder({"dos", "sub"}));
 
         QTest::mouseClick(map.window->Backbutton, Qt::LeftButton);
@@ -162,6 +168,41 @@ TEST(FolderMapTest, AClickCentresOnTheFolderAndBackGoesUpToTheRootOnly) {
         map.window->BackbuttonClick();
         EXPECT_EQ(map.window->centre(), &map.root());
     }
+}
+
+// After a click centred the map, the pointer rests over a piece of the new map: the hover line
+// tells of it at once, as a move to the same place would.
+TEST(FolderMapTest, TheHoverLineComesBackAfterAClickWithoutAMove) {
+    for (const MapView view : kViews) {
+        SCOPED_TRACE(view == MapView::Rings ? "rings" : "treemap");
+        MapBench map;
+        map.open(&map.root(), view);
+        const QPoint place = map.pointOn(map.folder({"dos"}));
+        ASSERT_FALSE(map.hoverAt(place).isEmpty());
+        QTest::mouseClick(map.window->Canvas, Qt::LeftButton, {}, place);
+        ASSERT_EQ(map.window->centre(), map.folder({"dos"}));
+        const QString shown = map.window->Hoverlabel->text();
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown, map.hoverAt(place));
+    }
+}
+
+// The root of a drive that was not ready maps nothing: "Drive not ready", as the tree says.
+TEST(FolderMapTest, ADriveThatWasNotReadyShowsDriveNotReady) {
+    WindowBench bench([](MemoryFileSystem& memory) { memory.setVolume("/d", std::nullopt); });
+    bench.begin('d');
+    ASSERT_TRUE(bench.waitForScanEnd());
+    const FolderNode& root = *bench.app->model().root;
+    ASSERT_EQ(root.selectedImageIndex, kDriveNotReady);
+    ValueFormat format;
+    TFolderMap window(bench.form().DirTree->folderModel(), format, *bench.boxes);
+    window.resize(600, 560);
+    window.showFolder(&root);
+    EXPECT_EQ(window.centre(), nullptr);
+    EXPECT_EQ(window.Canvas->emptyText(), "Drive not ready");
+    EXPECT_EQ(window.Captionlabel->text(), "D:\\");
+    EXPECT_TRUE(window.Totallabel->text().isEmpty());
+    EXPECT_FALSE(window.Savebutton->isEnabled());
 }
 
 TEST(FolderMapTest, ADoubleClickChoosesTheFolderItsFirstClickWentTo) {

@@ -11,9 +11,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +63,11 @@ void choose(QMenu& menu, const QString& entry) {
 
 QString clipboardText() {
     return QGuiApplication::clipboard()->text();
+}
+
+QByteArray clipboardUriList() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data ? data->data(QStringLiteral("text/uri-list")) : QByteArray();
 }
 
 class MenuBench {
@@ -110,6 +119,10 @@ public:
 // A URL cannot hold a name that is not valid UTF-8: the folder above the deep one is opened,
 // which shows it among its entries.
 const QByteArray kDeepUrl = "file:///c/My%20Files/a%5Cb";
+// "Copy path" names the file itself: the shell's quoting in the text, the bytes in the URL.
+const std::string kDeepCopied = "$'/c/My Files/a\\\\b/caf\\xe9'";
+const std::string kDeepFileCopied = "$'/c/My Files/a\\\\b/caf\\xe9/read me.txt'";
+const QByteArray kDeepFileUri = "file:///c/My%20Files/a%5Cb/caf%E9/read%20me.txt\r\n";
 
 TEST(MainWindowMenusTest, AFolderOfTheTreeOpensCopiesItsNativePathAndShowsItsMap) {
     MenuBench menus;
@@ -117,12 +130,14 @@ TEST(MainWindowMenusTest, AFolderOfTheTreeOpensCopiesItsNativePathAndShowsItsMap
         const FolderNode* folder;
         std::string native;
         QByteArray url;
+        std::string copied;  // the clipboard's text
     };
     const std::vector<Case> cases = {
-        {menus.folder({}), "/c", "file:///c"},
-        {menus.folder({"My Files"}), "/c/My Files", "file:///c/My%20Files"},
-        {menus.folder({"My Files", "a\\b"}), "/c/My Files/a\\b", "file:///c/My%20Files/a%5Cb"},
-        {menus.deep(), kDeepFolder, kDeepUrl},
+        {menus.folder({}), "/c", "file:///c", "/c"},
+        {menus.folder({"My Files"}), "/c/My Files", "file:///c/My%20Files", "/c/My Files"},
+        {menus.folder({"My Files", "a\\b"}), "/c/My Files/a\\b", "file:///c/My%20Files/a%5Cb",
+         "/c/My Files/a\\b"},
+        {menus.deep(), kDeepFolder, kDeepUrl, kDeepCopied},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.native);
@@ -132,7 +147,10 @@ TEST(MainWindowMenusTest, AFolderOfTheTreeOpensCopiesItsNativePathAndShowsItsMap
         EXPECT_EQ(entriesOf(menu.get()), QStringList({"Open folder", "Copy path", "Show map"}));
 
         choose(*menu, QStringLiteral("Copy path"));
-        EXPECT_EQ(clipboardText(), QFile::decodeName(QByteArray::fromStdString(test.native)));
+        EXPECT_EQ(clipboardText().toUtf8().toStdString(), test.copied);
+        EXPECT_EQ(
+            clipboardUriList(),
+            "file://" + QByteArray::fromStdString(test.native).toPercentEncoding("/") + "\r\n");
         choose(*menu, QStringLiteral("Open folder"));
         ASSERT_FALSE(menus.openedUrls().empty());
         EXPECT_EQ(menus.openedUrls().back(), test.url);
@@ -171,8 +189,8 @@ TEST(MainWindowMenusTest, AFileRowOpensItsFolderAndCopiesTheFilesNativePath) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(entriesOf(menu.get()), QStringList({"Open folder", "Copy path"}));
     choose(*menu, QStringLiteral("Copy path"));
-    EXPECT_EQ(clipboardText(),
-              QFile::decodeName(QByteArray::fromStdString(kDeepFolder + "/read me.txt")));
+    EXPECT_EQ(clipboardText().toUtf8().toStdString(), kDeepFileCopied);
+    EXPECT_EQ(clipboardUriList(), kDeepFileUri);
     choose(*menu, QStringLiteral("Open folder"));
     EXPECT_EQ(menus.openedUrls(), std::vector<QByteArray>{kDeepUrl});
 
@@ -186,8 +204,8 @@ TEST(MainWindowMenusTest, AFileRowOpensItsFolderAndCopiesTheFilesNativePath) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(entriesOf(menu.get()), QStringList({"Open folder", "Copy path"}));
     choose(*menu, QStringLiteral("Copy path"));
-    EXPECT_EQ(clipboardText(),
-              QFile::decodeName(QByteArray::fromStdString(kDeepFolder + "/read me.txt")));
+    EXPECT_EQ(clipboardText().toUtf8().toStdString(), kDeepFileCopied);
+    EXPECT_EQ(clipboardUriList(), kDeepFileUri);
     choose(*menu, QStringLiteral("Open folder"));
     EXPECT_EQ(menus.openedUrls().back(), kDeepUrl);
     // A file of the root: its folder is the drive's mount point.
@@ -240,6 +258,66 @@ TEST(MainWindowMenusTest, TheContextMenuRequestPopsUpTheFoldersMenu) {
     QContextMenuEvent request(QContextMenuEvent::Mouse, place, viewport->mapToGlobal(place));
     QApplication::sendEvent(viewport, &request);
     EXPECT_EQ(shown, QStringList({"Open folder", "Copy path", "Show map"}));
+}
+
+// A right-click on a row of a control that does not have the focus: the row under the pointer
+// is the current, selected one while the menu is open, in every control with a menu.
+TEST(MainWindowMenusTest, TheMenusRowIsSelectedWhileTheMenuIsOpen) {
+    MenuBench menus;
+    menus.form().show();
+    menus.listDeepFolder();
+    ASSERT_EQ(menus.form().filelist->rowCount(), 1);
+    menus.form().filelist->clearSelection();
+    toolkit::ReportListView& top = *menus.form().TopTen;
+    ASSERT_GT(top.rowCount(), 1);
+    top.setRowSelected(0, true);
+    toolkit::FolderTreeView& tree = *menus.form().DirTree;
+
+    struct Case {
+        const char* what;
+        QAbstractItemView* control;
+        int page;
+        std::function<QPoint()> place;
+        std::function<bool()> selected;
+    };
+    const FolderNode* myFiles = menus.folder({"My Files"});
+    const std::vector<Case> cases = {
+        {"a file of the selected folder", menus.form().filelist, kFilesPage,
+         [&] { return menus.placeOfRow(*menus.form().filelist, 0); },
+         [&] {
+             return menus.form().filelist->selectedRows() == std::vector<int>{0} &&
+                    menus.form().filelist->focusedRow() == 0;
+         }},
+        {"a row of the Top 20", &top, kTopTenPage, [&] { return menus.placeOfRow(top, 1); },
+         [&] { return top.selectedRows() == std::vector<int>{1} && top.focusedRow() == 1; }},
+        {"a folder of the tree", &tree, 0, [&] { return menus.placeOf(myFiles); },
+         [&] {
+             return tree.selectedNode() == myFiles &&
+                    tree.currentIndex() == tree.folderModel().indexOf(myFiles);
+         }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        menus.form().Pagelister->setCurrentIndex(each.page);
+        QCoreApplication::processEvents();
+        menus.form().Closebutton->setFocus();
+        const QPoint place = each.place();
+        ASSERT_FALSE(each.selected());
+        bool selectedWhileOpen = false;
+        bool menuShown = false;
+        QTimer::singleShot(0, [&] {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            menuShown = popup != nullptr;
+            selectedWhileOpen = each.selected();
+            if (popup)
+                popup->close();
+        });
+        QWidget* viewport = each.control->viewport();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, place, viewport->mapToGlobal(place));
+        QApplication::sendEvent(viewport, &request);
+        EXPECT_TRUE(menuShown);
+        EXPECT_TRUE(selectedWhileOpen);
+    }
 }
 
 TEST(MainWindowMenusTest, OpenFolderOnAFolderThatNoLongerExistsSaysSo) {

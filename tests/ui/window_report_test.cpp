@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -241,9 +242,18 @@ TEST(SaveFormTest, OkIsEnabledWhileASectionIsTicked) {
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     QTest::keyClick(&dialog, Qt::Key_F, Qt::AltModifier);
-    // The access key presses the box as a click does, after a moment's show.
-    EXPECT_TRUE(processEventsUntil([&] { return dialog.foldertree->isChecked(); }));
+    // The access key ticks the box at once, with nothing left to wait for: an Enter that
+    // follows straight away finds "Ok" enabled.
+    EXPECT_TRUE(dialog.foldertree->isChecked());
     EXPECT_TRUE(dialog.save->isEnabled());
+    EXPECT_EQ(dialog.focusWidget(), dialog.foldertree);
+    QTest::keyClick(&dialog, Qt::Key_F, Qt::AltModifier);
+    EXPECT_FALSE(dialog.foldertree->isChecked());
+    EXPECT_FALSE(dialog.save->isEnabled());
+    QTest::keyClick(&dialog, Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(dialog.toptwenty->isChecked());
+    EXPECT_TRUE(dialog.save->isEnabled());
+    EXPECT_EQ(dialog.focusWidget(), dialog.toptwenty);
 }
 
 TEST(SaveFormTest, CancelEscapeAndTheCloseRequestOnlyHideTheDialog) {
@@ -357,23 +367,28 @@ TEST(SaveFormTest, TickMarksAndTheFileNameStayForTheWholeRun) {
                                              "        10 b - D:\\readme.txt\r\n");
 }
 
-TEST(SaveFormTest, AFailedWriteShowsTheErrorBoxAndKeepsTheStatus) {
+// The error box comes while the status bar says what failed; once it is closed, "Ready".
+TEST(SaveFormTest, AFailedWriteShowsTheErrorBoxThenReady) {
     ScannedWindow window;
     ASSERT_TRUE(window.scanned);
     ReportFolder folder;
     const QString file = folder.path("missing/report.txt");
+    QSignalSpy statuses(&window.form, &TVorlentForm::statusChanged);
     window.save(true, true, file);
     const auto& boxes = window.bench.boxes->boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].kind, toolkit::RecordingMessageBoxes::Kind::Error);
     EXPECT_EQ(boxes[0].text, "Cannot create file " + file + ".");
-    EXPECT_EQ(window.form.statusText(), "Saving drive information to file...");
+    ASSERT_EQ(statuses.size(), 2);
+    EXPECT_EQ(statuses[0].at(0).toString(), "Saving drive information to file...");
+    EXPECT_EQ(statuses[1].at(0).toString(), "Ready");
+    EXPECT_EQ(window.form.statusText(), "Ready");
     EXPECT_FALSE(window.dialog().isVisible());
 
     window.save(false, true, file);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "File not found.");
-    EXPECT_EQ(window.form.statusText(), "Saving drive information to file...");
+    EXPECT_EQ(window.form.statusText(), "Ready");
     EXPECT_TRUE(folder.empty());
 }
 

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -257,6 +258,25 @@ TEST(WindowScanTest, HelpShowsTheHelpContents) {
     // "Help" and "Close" stay enabled whatever runs.
     EXPECT_TRUE(form.Button1->isEnabled());
     EXPECT_TRUE(form.Closebutton->isEnabled());
+}
+
+// Enter (either key) on a focused button of the main window presses it, as Space does; Close
+// comes last, since it ends the program.
+TEST(WindowScanTest, EnterPressesTheFocusedButton) {
+    WindowBench bench;
+    TVorlentForm& form = bench.begin('d');
+    ASSERT_TRUE(bench.waitForScanEnd());
+    for (QPushButton* button : {form.Button1, form.savebutton, form.Closebutton}) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(button->text().toStdString() + (key == Qt::Key_Enter ? " Enter" : ""));
+            QSignalSpy clicks(button, &QPushButton::clicked);
+            button->setFocus();
+            QTest::keyClick(button, key);
+            EXPECT_EQ(clicks.size(), 1);
+        }
+    }
+    EXPECT_TRUE(bench.app->model().flags.ShutdownRequested);
+    EXPECT_TRUE(bench.tickUntilExit());
 }
 
 }  // namespace

@@ -3,12 +3,18 @@
 # scan of a small fixture volume, the main window appears, a double-click on the Duplicates
 # page lists the copies of a name in the duplicate files dialog, which deletes the one chosen
 # and offers a re-scan, and "Close" ends the process with exit code 0.
-# Usage: xvfb_smoke.sh PATH_TO_VORLENT OUTPUT_FOLDER (the screenshots go there).
+# Then the same program with the duplicate search held at the drive's root (HELD_PROGRAM),
+# at the screen's own scale and at QT_SCALE_FACTOR=2: while the retrieval waits, the dialog's
+# list must be drawn (empty, header included), not left black; once it goes on, the copies
+# are listed. The screenshots go to OUTPUT_FOLDER as .xwd and, through XWD_PICTURE, as .png.
+# Usage: xvfb_smoke.sh PATH_TO_VORLENT OUTPUT_FOLDER [HELD_PROGRAM XWD_PICTURE]
 # Exit code 77 (skipped) when no fixture volume can be mounted or a tool is missing.
 set -uo pipefail
 
 program=$(realpath "$1")
 output=$2
+held_program=${3:+$(realpath "$3")}
+xwd_picture=${4:+$(realpath "$4")}
 skip=77
 default_timeout_seconds=30
 timeout_seconds=$default_timeout_seconds
@@ -166,20 +172,124 @@ if ! wait_for bash -c "$(declare -f find_window); [ -z \"\$(find_window '^Drive 
 fi
 sleep 1
 
-# "Close", in the main window's client area.
-xdotool mousemove --window "$main_window" 493 347 click 1
-
-if ! wait_for bash -c "$(declare -f is_running); ! is_running $program_pid"; then
-    echo "FAIL: the program did not end after Close"
-    exit 1
-fi
-wait "$program_pid"
-exit_code=$?
-program_pid=
-if [ $exit_code -ne 0 ]; then
-    echo "FAIL: the program ended with exit code $exit_code"
-    cat "$work/program.log"
-    exit 1
-fi
+# "Close", in the main window's client area, and the program's end with exit code 0.
+close_and_wait() {
+    local window=$1 scale=$2
+    xdotool mousemove --window "$window" $((493 * scale)) $((347 * scale)) click 1
+    if ! wait_for bash -c "$(declare -f is_running); ! is_running $program_pid"; then
+        echo "FAIL: the program did not end after Close"
+        return 1
+    fi
+    wait "$program_pid"
+    local exit_code=$?
+    program_pid=
+    if [ $exit_code -ne 0 ]; then
+        echo "FAIL: the program ended with exit code $exit_code"
+        cat "$work/program.log"
+        return 1
+    fi
+}
+close_and_wait "$main_window" 1 || exit 1
 echo "the program started, scanned the fixture volume, deleted one duplicate and ended with exit code 0"
+
+if [ -z "$held_program" ] || [ -z "$xwd_picture" ]; then
+    exit 0
+fi
+if ! command -v xwd >/dev/null; then
+    echo "skipped: xwd is not installed for the screenshots of a held retrieval"
+    exit $skip
+fi
+
+# The screenshot of a window as PNG (and xwd), with the share of black pixels in a part of
+# it when one is given; fails when that part is mostly black.
+screenshot() {
+    local window=$1 name=$2
+    shift 2
+    xwd -id "$window" -silent >"$output/$name.xwd" || return 1
+    XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=offscreen \
+        "$xwd_picture" "$output/$name.xwd" "$output/$name.png" "$@" 2>/dev/null
+}
+
+# The held program at a scale: the start dialog, the main window after its scan, the dialog
+# while its retrieval waits and after it has gone on, and Close.
+held_run() {
+    local scale=$1 name=xvfb_smoke_scale$1
+    local release=$work/release$scale
+    rm -f "$release"
+    echo "hello" >"$fixture/readme.txt"
+    (cd "$fixture" && QT_SCALE_FACTOR=$scale exec "$held_program" "$release") \
+        >"$work/program.log" 2>&1 &
+    program_pid=$!
+    if ! wait_for window_shown "^Hadrin's Vorlent$"; then
+        echo "FAIL: the start dialog did not appear (scale $scale)"
+        cat "$work/program.log"
+        return 1
+    fi
+    local opener main_window dialog
+    opener=$(find_window "^Hadrin's Vorlent$")
+    sleep 0.5
+    screenshot "$opener" "${name}_start_dialog" >/dev/null || return 1
+    xdotool windowfocus --sync "$opener"
+    xdotool key Return
+    if ! wait_for window_shown '^Vorlent - v1\.0$'; then
+        echo "FAIL: the main window did not appear (scale $scale)"
+        return 1
+    fi
+    main_window=$(find_window '^Vorlent - v1\.0$')
+    sleep 1
+    screenshot "$main_window" "${name}_main_window" >/dev/null || return 1
+
+    local shown=false attempt
+    for attempt in 1 2 3 4 5; do
+        xdotool mousemove --window "$main_window" $((240 * scale)) $((47 * scale)) click 1
+        sleep 0.5
+        xdotool mousemove --window "$main_window" $((40 * scale)) $((83 * scale)) \
+            click --repeat 2 --delay 80 1
+        timeout_seconds=4
+        if wait_for window_shown '^Duplicate Files$'; then
+            shown=true
+            break
+        fi
+    done
+    timeout_seconds=$default_timeout_seconds
+    if [ "$shown" != true ]; then
+        echo "FAIL: no duplicate files dialog (scale $scale)"
+        return 1
+    fi
+    dialog=$(find_window '^Duplicate Files$')
+    # The first double-click after start: the search waits at the root meanwhile.
+    sleep 1
+    local painted
+    if ! painted=$(screenshot "$dialog" "${name}_retrieving" 0 0 $((396 * scale)) \
+        $((221 * scale))); then
+        echo "FAIL: the dialog's list is not drawn while the retrieval waits (scale $scale): $painted"
+        return 1
+    fi
+    echo "scale $scale, list while retrieving: $painted"
+    touch "$release"
+    sleep 1
+    screenshot "$dialog" "${name}_retrieved" >/dev/null || return 1
+    # The dialog's Close hides it (nothing was deleted, so nothing is asked); at scale 2 it
+    # would cover the main window's Close.
+    xdotool mousemove --window "$dialog" $((448 * scale)) $((63 * scale)) click 1
+    if ! wait_for bash -c "$(declare -f find_window); [ -z \"\$(find_window '^Duplicate Files$')\" ]"; then
+        echo "FAIL: the dialog's Close did not hide it (scale $scale)"
+        return 1
+    fi
+    close_and_wait "$main_window" "$scale" || return 1
+}
+
+# A screen large enough for the windows at twice their size.
+kill "$xvfb_pid" 2>/dev/null
+wait "$xvfb_pid" 2>/dev/null
+Xvfb -displayfd 3 -screen 0 2400x1800x24 -nolisten tcp 3>"$work/display2" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+if ! wait_for test -s "$work/display2"; then
+    echo "FAIL: the second Xvfb did not start"
+    exit 1
+fi
+export DISPLAY=":$(head -n 1 "$work/display2")"
+held_run 1 || exit 1
+held_run 2 || exit 1
+echo "a held retrieval showed a drawn, empty list at scale 1 and 2; the screenshots are in $output"
 exit 0
