@@ -3,10 +3,12 @@
 // publishes it, the views read it. There is one in the program, owned by the application and
 // handed to whoever needs it; tests make their own.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,16 +41,38 @@ private:
     std::atomic<std::int64_t> value_{0};
 };
 
-// The figures of one folder. Sizes are bytes; all counts and sums are 64-bit, and stop at the
-// largest value.
+// A count of folders, which any thread may read whole at any moment, as Counter. Every folder
+// of a tree has a node of its own in memory, so no tree holds as many as 2^32 folders (that
+// would take over 600 gb); 32 bits leave room in each folder's node for its size on disk. The
+// count stops at its largest value all the same.
+class FolderCounter {
+public:
+    std::int64_t get() const { return value_.load(std::memory_order_relaxed); }
+    void set(std::int64_t value) {
+        value_.store(static_cast<std::uint32_t>(std::clamp<std::int64_t>(value, 0, kMost)),
+                     std::memory_order_relaxed);
+    }
+    // Only the one writing thread adds.
+    void add(std::int64_t amount) { set(cappedSum(get(), amount)); }
+
+private:
+    static constexpr std::int64_t kMost = std::numeric_limits<std::uint32_t>::max();
+    std::atomic<std::uint32_t> value_{0};
+};
+
+// The figures of one folder. Sizes are bytes; the counts of files and all sums are 64-bit, and
+// every count and sum stops at its largest value.
 struct FolderRecord {
-    Counter FileCount;        // files directly in the folder
-    Counter SubFileCount;     // files in all folders below it
-    Counter FileBytes;        // bytes of the files directly in it
-    Counter SubFileBytes;     // bytes of all files below it
-    Counter SubFolderCount;   // direct subfolders
-    Counter DeepFolderCount;  // folders below the direct subfolders
-    std::string FolderName;   // the name as listed, case kept; the root text for the root
+    Counter FileCount;               // files directly in the folder
+    Counter SubFileCount;            // files in all folders below it
+    Counter FileBytes;               // bytes of the files directly in it
+    Counter SubFileBytes;            // bytes of all files below it
+    FolderCounter SubFolderCount;    // direct subfolders
+    FolderCounter DeepFolderCount;   // folders below the direct subfolders
+    // Bytes the files in it and in all folders below it take on the disk (their allocated
+    // blocks), a file with several links once: its size on disk.
+    Counter DiskBytes;
+    std::string FolderName;  // the name as listed, case kept; the root text for the root
 
     // What the captions show and what orders siblings.
     std::int64_t total() const { return cappedSum(FileBytes.get(), SubFileBytes.get()); }
@@ -174,6 +198,19 @@ struct ScanTotals {
     Counter TotalFiles;             // files found
     Counter TotalFolders;           // folders found below the root
     std::int64_t FileSlackSum = 0;  // summed with cappedSum
+    // What lies between the files' sizes and the drive's used space, summed by the walk with
+    // cappedSum and read once it is over.
+    std::int64_t SparseBytes = 0;     // sizes beyond the blocks allocated (holes of sparse files)
+    std::int64_t ExtraLinkBytes = 0;  // sizes at the further links of a file, not counted again
+    std::int64_t UnreadableFolders = 0;   // folders that could not be listed, the root included
+    std::int64_t MountPointsSkipped = 0;  // mount points met and not entered
+
+    void clearGapFigures() {
+        SparseBytes = 0;
+        ExtraLinkBytes = 0;
+        UnreadableFolders = 0;
+        MountPointsSkipped = 0;
+    }
     std::int64_t DuplicateCount = 0;
     // Elapsed scan time is measured on a steady clock, so that midnight, a daylight-saving
     // change or a clock adjustment during the scan cannot upset it. The scan thread sets

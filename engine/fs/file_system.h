@@ -27,6 +27,10 @@ inline constexpr std::string_view kEveryEntry = "*.*";
 struct DirEntry {
     std::string_view name;  // valid until the next call of next() or the listing's end
     std::int64_t size = 0;  // apparent size; 0 for directories and special files
+    // Bytes allocated to it on the disk (its 512-byte blocks): below the size for a sparse
+    // file, above it for a file whose last block is partly filled. 0 for directories and for
+    // a file whose status cannot be read.
+    std::int64_t allocated = 0;
     std::uint32_t attributes = 0;
     std::int64_t modified = 0;  // seconds since the epoch; local time is the viewer's business
     // Identity of the file, its device and inode, for counting a file with several hard links
@@ -53,6 +57,10 @@ public:
     // this listing.
     virtual std::unique_ptr<DirectoryListing> openSubfolder(std::string_view name,
                                                             std::string_view pattern) = 0;
+    // True when the last subfolder that could not be opened is a mount point (another volume,
+    // or this one shown there again), which is not entered, rather than a folder that could
+    // not be read.
+    virtual bool refusedMountPoint() const { return false; }
 };
 
 // Free-space figures of a volume.

@@ -17,6 +17,7 @@ void fillFromStatus(std::string_view name, const struct stat& status, DirEntry& 
     if (S_ISDIR(status.st_mode))
         return;
     entry.size = apparentSize(status.st_mode, status.st_size);
+    entry.allocated = static_cast<std::int64_t>(status.st_blocks) * 512;
     entry.modified = status.st_mtime;
     entry.device = status.st_dev;
     entry.inode = status.st_ino;

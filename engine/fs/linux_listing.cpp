@@ -81,6 +81,7 @@ public:
     std::unique_ptr<DirectoryListing> openSubfolder(std::string_view name,
                                                     std::string_view pattern) override {
         descriptor_.claim();
+        refusedMountPoint_ = false;
         const EntryName terminated(name);
         if (!terminated.valid())
             return nullptr;
@@ -90,6 +91,7 @@ public:
         // A mount point inside the tree, of another file system or of this one, is not entered.
         const std::optional<FolderIdentity> identity = identifyFolder(fd);
         if (!identity || !tree_->mount.holds(*identity)) {
+            refusedMountPoint_ = identity.has_value();
             tree_->budget.closeUnheld(fd);
             return nullptr;
         }
@@ -101,6 +103,8 @@ public:
         return std::make_unique<LinuxListing>(tree_, std::move(place), fd, descriptor_.depth() + 1,
                                               pattern);
     }
+
+    bool refusedMountPoint() const override { return refusedMountPoint_; }
 
 private:
     // The buffer of the last read stays until the next call of next(), since the caller may
@@ -155,6 +159,7 @@ private:
 
     // The rest of the folder, once the descriptor was given up.
     std::unique_ptr<FolderInMemory> inMemory_;
+    bool refusedMountPoint_ = false;
 };
 
 }  // namespace

@@ -26,6 +26,7 @@ void addSubfolderFigures(FolderRecord& parent, const FolderRecord& child) {
     parent.SubFileBytes.add(child.total());
     parent.DeepFolderCount.add(cappedSum(child.SubFolderCount.get(), child.DeepFolderCount.get()));
     parent.SubFolderCount.add(1);
+    parent.DiskBytes.add(child.DiskBytes.get());
 }
 
 // The candidate takes the first slot whose size is at most its own; every later entry moves
@@ -75,6 +76,8 @@ void FolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
     WalkStart start = openWalkStart(drive, fileSystem_);
     if (!start.listing) {
         node.unreadable = drive.drive.has_value();
+        if (node.unreadable)
+            model_.totals.UnreadableFolders += 1;
         return;
     }
 
@@ -135,6 +138,7 @@ void FolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
                 fetch.listingOpened();
             } else {
                 child.unreadable = true;
+                countUnlisted(*frames[frames.size() - 2].listing, totals);
                 endFolder();  // a folder that cannot be listed is an empty folder
             }
             continue;
@@ -150,6 +154,11 @@ void FolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
                 totals.FileSlackSum =
                     cappedSum(totals.FileSlackSum, FileSlack(entry.size, clusterSize));
             record.FileBytes.add(entry.size);
+            record.DiskBytes.add(entry.allocated);
+            if (entry.size > entry.allocated)
+                totals.SparseBytes = cappedSum(totals.SparseBytes, entry.size - entry.allocated);
+        } else {
+            totals.ExtraLinkBytes = cappedSum(totals.ExtraLinkBytes, entry.size);
         }
         record.FileCount.add(1);
         totals.TotalFiles.add(1);

@@ -75,7 +75,7 @@ void LinkedFiles::keepName(Shard& shard, Link& link, std::optional<std::string_v
 }
 
 bool LinkedFiles::meet(const FileKey& file, const WalkPosition& position, std::int64_t size,
-                       std::optional<std::string_view> name) {
+                       std::int64_t allocated, std::optional<std::string_view> name) {
     const std::uint64_t hash = hashOf(file);
     Shard& shard = shards_[hash & (kShards - 1)];
     std::lock_guard lock(shard.mutex);
@@ -89,6 +89,7 @@ bool LinkedFiles::meet(const FileKey& file, const WalkPosition& position, std::i
     link->folder = position.folder;
     link->entryIndex = position.entryIndex;
     link->size = size;
+    link->allocated = allocated;
     keepName(shard, *link, name);
     return true;
 }

@@ -33,6 +33,7 @@ struct FirstLink {
     FileKey file;
     WalkPosition position;
     std::int64_t size = 0;
+    std::int64_t allocated = 0;
     std::optional<std::string_view> name;  // none for a file that cannot enter the Top 20
 };
 
@@ -42,7 +43,7 @@ public:
     // still enter the Top 20; none when it cannot. False when an earlier walk counted the file:
     // the link then counts as a file and a name only. Safe to call from several threads.
     bool meet(const FileKey& file, const WalkPosition& position, std::int64_t size,
-              std::optional<std::string_view> name);
+              std::int64_t allocated, std::optional<std::string_view> name);
 
     // Once every thread of the walk has ended: visits the first link of every file that the
     // walk met and no earlier walk counted, in no particular order. The names stay valid until
@@ -61,6 +62,7 @@ private:
         std::uint32_t entryIndex = 0;
         std::uint32_t name = 0;  // 1 + its place in the shard's names; 0 for none
         std::int64_t size = 0;
+        std::int64_t allocated = 0;
     };
 
     struct alignas(64) Shard {
@@ -91,7 +93,7 @@ void LinkedFiles::forEachFirstLink(Visit&& visit) const {
             if (link.folder == nullptr)
                 continue;
             FirstLink first{link.file, WalkPosition{link.folder, link.entryIndex}, link.size,
-                            std::nullopt};
+                            link.allocated, std::nullopt};
             if (link.name != 0)
                 first.name = shard.names[link.name - 1];
             visit(static_cast<const FirstLink&>(first));

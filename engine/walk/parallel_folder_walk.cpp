@@ -77,6 +77,8 @@ void ParallelFolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
     WalkStart start = openWalkStart(drive, fileSystem_);
     if (!start.listing) {
         node.unreadable = drive.drive.has_value();
+        if (node.unreadable)
+            model_.totals.UnreadableFolders += 1;
         return;
     }
 
@@ -110,30 +112,47 @@ void ParallelFolderWalk::joinParts(Parts& parts, NameFeed& names, std::string_vi
     for (const auto& part : parts)
         gatherers.push_back(&part->names());
     names.finish(gatherers);
-    for (const auto& part : parts)
-        model_.totals.FileSlackSum = cappedSum(model_.totals.FileSlackSum, part->fileSlack());
-    countFirstLinks();
+    ScanTotals& totals = model_.totals;
+    std::int64_t linkedBytes = 0;
+    for (const auto& part : parts) {
+        totals.FileSlackSum = cappedSum(totals.FileSlackSum, part->fileSlack());
+        const WalkThread::GapFigures& gap = part->gapFigures();
+        totals.SparseBytes = cappedSum(totals.SparseBytes, gap.sparseBytes);
+        totals.UnreadableFolders += gap.unreadableFolders;
+        totals.MountPointsSkipped += gap.mountPointsSkipped;
+        linkedBytes = cappedSum(linkedBytes, gap.linkedBytes);
+    }
+    // The links met beyond each file's first add nothing to the figures.
+    const std::int64_t firstLinkBytes = countFirstLinks();
+    totals.ExtraLinkBytes =
+        cappedSum(totals.ExtraLinkBytes, std::max<std::int64_t>(linkedBytes - firstLinkBytes, 0));
     reorderChildren(parts);
     fillTopFiles(parts, rootPath);
     linkedFiles_.endWalk();
 }
 
-void ParallelFolderWalk::countFirstLinks() {
+std::int64_t ParallelFolderWalk::countFirstLinks() {
     const std::int64_t clusterSize = model_.drive.ClusterSize;
+    ScanTotals& totals = model_.totals;
+    std::int64_t counted = 0;
     linkedFiles_.forEachFirstLink([&](const FirstLink& link) {
-        if (clusterSize > 0) {
-            model_.totals.FileSlackSum =
-                cappedSum(model_.totals.FileSlackSum, FileSlack(link.size, clusterSize));
-        }
+        if (clusterSize > 0)
+            totals.FileSlackSum = cappedSum(totals.FileSlackSum, FileSlack(link.size, clusterSize));
+        if (link.size > link.allocated)
+            totals.SparseBytes = cappedSum(totals.SparseBytes, link.size - link.allocated);
+        counted = cappedSum(counted, link.size);
         WalkedFolder* folder = link.position.folder;
         folder->node->record.FileBytes.add(link.size);
+        folder->node->record.DiskBytes.add(link.allocated);
         for (WalkedFolder* above = folder->parent; above != nullptr; above = above->parent) {
             above->node->record.SubFileBytes.add(link.size);
+            above->node->record.DiskBytes.add(link.allocated);
             // The top folder's children keep their listing order; the caller orders them.
             if (above->parent != nullptr)
                 above->reorderChildren = true;
         }
     });
+    return counted;
 }
 
 void ParallelFolderWalk::reorderChildren(Parts& parts) {

@@ -55,8 +55,9 @@ private:
     using Parts = std::vector<std::unique_ptr<WalkThread>>;
 
     void joinParts(Parts& parts, NameFeed& names, std::string_view rootPath);
-    // Gives each file with several links its bytes and slack at its first link.
-    void countFirstLinks();
+    // Gives each file with several links its bytes, size on disk and slack at its first link;
+    // returns the sum of those files' sizes.
+    std::int64_t countFirstLinks();
     // Orders anew the children of the folders whose children's totals the links changed.
     void reorderChildren(Parts& parts);
     void fillTopFiles(const Parts& parts, std::string_view rootPath);

@@ -22,6 +22,15 @@ inline bool isDotEntry(std::string_view name) {
 // folder pictures.
 std::unique_ptr<FolderNode> makeFolderNode(std::string_view name);
 
+// Counts a subfolder that the listing could not open: a mount point not entered, or a folder
+// that could not be read.
+inline void countUnlisted(const DirectoryListing& parent, ScanTotals& totals) {
+    if (parent.refusedMountPoint())
+        totals.MountPointsSkipped += 1;
+    else
+        totals.UnreadableFolders += 1;
+}
+
 // Fetches a walk's entries and applies its stop: once the stop is requested, the walk stops
 // after the entry in hand. The first entry of a listing is what opening it delivers, so it is
 // handled before the stop is tested; every later entry is tested for the stop once fetched.

@@ -119,6 +119,10 @@ bool WalkThread::addSubfolder(Frame& frame, std::uint32_t entryIndex, std::strin
     if (!task.listing) {
         // A folder that cannot be listed is an empty folder, done at once.
         child.node->unreadable = true;
+        if (frame.listing->refusedMountPoint())
+            ++gap_.mountPointsSkipped;
+        else
+            ++gap_.unreadableFolders;
         ++unflushedFolders_;
         return false;
     }
@@ -137,11 +141,15 @@ void WalkThread::addFile(Frame& frame, std::uint32_t entryIndex, const DirEntry&
     if (++unflushedFiles_ >= kFlushFiles)
         flushCounts();
     if (entry.linkCount > 1) {
+        gap_.linkedBytes = cappedSum(gap_.linkedBytes, entry.size);
         addLinkedFile(position, entry);
     } else {
         if (shared_.clusterSize > 0)
             slack_ = cappedSum(slack_, FileSlack(entry.size, shared_.clusterSize));
         frame.bytes = cappedSum(frame.bytes, entry.size);
+        frame.diskBytes = cappedSum(frame.diskBytes, entry.allocated);
+        if (entry.size > entry.allocated)
+            gap_.sparseBytes = cappedSum(gap_.sparseBytes, entry.size - entry.allocated);
         if (entry.size >= largest_.floor())
             largest_.offer(entry.size, position, entry.name);
     }
@@ -154,7 +162,7 @@ void WalkThread::addLinkedFile(const WalkPosition& position, const DirEntry& ent
     const FileKey file{entry.device, entry.inode};
     const bool mayEnter = entry.size >= std::max(largest_.floor(), linkedFloor_.floor());
     const bool thisWalks = shared_.linkedFiles.meet(
-        file, position, entry.size,
+        file, position, entry.size, entry.allocated,
         mayEnter ? std::optional<std::string_view>(entry.name) : std::nullopt);
     // Only the files this walk counts stand in its table.
     if (mayEnter && thisWalks)
@@ -168,6 +176,7 @@ void WalkThread::endFolder() {
     FolderRecord& record = ended.folder->node->record;
     record.FileCount.add(ended.files);
     record.FileBytes.add(ended.bytes);
+    record.DiskBytes.add(ended.diskBytes);
     listingDone(*ended.folder, ended.subfolders);
 }
 
@@ -203,8 +212,10 @@ void WalkThread::addChildrenFigures(WalkedFolder& folder) {
     std::int64_t files = 0;
     std::int64_t bytes = 0;
     std::int64_t deepFolders = 0;
+    std::int64_t diskBytes = 0;
     for (std::size_t row = first; row < node.children.size(); ++row) {
         const FolderRecord& child = node.children[row]->record;
+        diskBytes = cappedSum(diskBytes, child.DiskBytes.get());
         files = cappedSum(files, cappedSum(child.FileCount.get(), child.SubFileCount.get()));
         bytes = cappedSum(bytes, child.total());
         deepFolders = cappedSum(deepFolders,
@@ -213,6 +224,7 @@ void WalkThread::addChildrenFigures(WalkedFolder& folder) {
     node.record.SubFileCount.add(files);
     node.record.SubFileBytes.add(bytes);
     node.record.DeepFolderCount.add(deepFolders);
+    node.record.DiskBytes.add(diskBytes);
     node.record.SubFolderCount.add(static_cast<std::int64_t>(node.children.size() - first));
 }
 

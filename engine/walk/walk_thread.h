@@ -57,6 +57,15 @@ public:
     const LargestFiles& largestFiles() const { return largest_; }
     NameFeed::Gatherer& names() { return names_; }
     std::int64_t fileSlack() const { return slack_; }
+    // The figures between the files' sizes and the drive's used space that this thread met;
+    // linkedBytes sums the sizes at every link of the files with several links.
+    struct GapFigures {
+        std::int64_t sparseBytes = 0;
+        std::int64_t linkedBytes = 0;
+        std::int64_t unreadableFolders = 0;
+        std::int64_t mountPointsSkipped = 0;
+    };
+    const GapFigures& gapFigures() const { return gap_; }
 
 private:
     // One folder being listed on this thread.
@@ -65,6 +74,7 @@ private:
         WalkedFolder* folder = nullptr;
         std::int64_t files = 0;
         std::int64_t bytes = 0;
+        std::int64_t diskBytes = 0;
         std::int32_t subfolders = 0;  // still to be done when the listing ends
         std::uint32_t entries = 0;    // fetched so far
     };
@@ -92,6 +102,7 @@ private:
     LargestFiles largest_;
     LinkedFileFloor linkedFloor_;
     std::int64_t slack_ = 0;
+    GapFigures gap_;
     // Counted here and added to the drive's running totals now and then.
     std::int64_t unflushedFiles_ = 0;
     std::int64_t unflushedFolders_ = 0;

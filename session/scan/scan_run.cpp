@@ -84,6 +84,7 @@ void ScanRun::ScanThread(ScanDrive drive) {
     }
     view_.setEnabled(Control::savebutton, false);
     model_.totals.FileSlackSum = 0;
+    model_.totals.clearGapFigures();
     view_.setStatus(kScanningText);
     probeRoot(drive);
 

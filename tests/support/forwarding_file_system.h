@@ -23,6 +23,7 @@ public:
                                                     std::string_view pattern) override {
         return inner_->openSubfolder(name, pattern);
     }
+    bool refusedMountPoint() const override { return inner_->refusedMountPoint(); }
 
 protected:
     DirectoryListing& inner() { return *inner_; }

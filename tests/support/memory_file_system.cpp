@@ -162,6 +162,9 @@ public:
                 listed.entry.attributes = folderAttributes(child->name);
             } else {
                 listed.entry.size = child->size;
+                listed.entry.allocated = child->options.allocated >= 0
+                                             ? child->options.allocated
+                                             : (child->size + 511) / 512 * 512;
                 listed.entry.attributes = child->options.attributes;
                 listed.entry.modified = child->options.modified;
                 listed.entry.device = child->options.device != 0 ? child->options.device : device;
@@ -190,9 +193,12 @@ public:
         return false;
     }
 
+    bool refusedMountPoint() const override { return refusedMountPoint_; }
+
     std::unique_ptr<DirectoryListing> openSubfolder(std::string_view name,
                                                     std::string_view pattern) override {
         std::lock_guard lock(state_->mutex);
+        refusedMountPoint_ = false;
         std::vector<Node*> chain;
         Node* folder = state_->find(joinPath(path_), &chain);
         if (!folder || !folder->isFolder)
@@ -202,8 +208,10 @@ public:
             return nullptr;
         chain.push_back(sub);
         std::uint64_t device = state_->deviceOf(chain);
-        if (device != device_)
+        if (device != device_) {
+            refusedMountPoint_ = true;
             return nullptr;
+        }
         std::vector<std::string> subPath = path_;
         subPath.emplace_back(name);
         return std::make_unique<MemoryListing>(state_, std::move(subPath), device, *sub, pattern);
@@ -216,6 +224,7 @@ private:
     std::string pattern_;
     std::vector<ListedEntry> entries_;
     std::size_t position_ = 0;
+    bool refusedMountPoint_ = false;
 };
 
 }  // namespace

@@ -20,6 +20,8 @@ struct MemoryFileOptions {
     std::uint64_t inode = 0;   // 0: a fresh inode of its own
     std::uint64_t device = 0;  // 0: its folder's device (an overlay's layers have their own)
     std::uint32_t linkCount = 1;
+    // Bytes allocated on the disk; -1: the size rounded up to whole 512-byte blocks.
+    std::int64_t allocated = -1;
 };
 
 class MemoryFileSystem final : public FileSystem {
@@ -37,7 +39,8 @@ public:
 
     // The folder's listing fails from now on (unreadable, vanished).
     MemoryFileSystem& setUnreadable(const std::string& path, bool unreadable = true);
-    // The folder and everything below it lie on that device (another volume mounted there).
+    // The folder and everything below it lie on that device (another volume mounted there):
+    // it is a mount point, which a listing of its parent does not enter.
     // The root lies on device 1.
     MemoryFileSystem& setDevice(const std::string& path, std::uint64_t device);
     // Volume figures reported for every path on that folder's volume; none set: the figures
