@@ -63,12 +63,12 @@ private:
 // The figures of one folder. Sizes are bytes; the counts of files and all sums are 64-bit, and
 // every count and sum stops at its largest value.
 struct FolderRecord {
-    Counter FileCount;               // files directly in the folder
-    Counter SubFileCount;            // files in all folders below it
-    Counter FileBytes;               // bytes of the files directly in it
-    Counter SubFileBytes;            // bytes of all files below it
-    FolderCounter SubFolderCount;    // direct subfolders
-    FolderCounter DeepFolderCount;   // folders below the direct subfolders
+    Counter FileCount;              // files directly in the folder
+    Counter SubFileCount;           // files in all folders below it
+    Counter FileBytes;              // bytes of the files directly in it
+    Counter SubFileBytes;           // bytes of all files below it
+    FolderCounter SubFolderCount;   // direct subfolders
+    FolderCounter DeepFolderCount;  // folders below the direct subfolders
     // Bytes the files in it and in all folders below it take on the disk (their allocated
     // blocks), a file with several links once: its size on disk.
     Counter DiskBytes;

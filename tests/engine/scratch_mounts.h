@@ -56,6 +56,21 @@ public:
         folder(relative);
         return mountAt(relative, "tmpfs", "tmpfs", "size=16m");
     }
+    // A volume of the fourth extended file system with blocks of that many bytes, made in an
+    // image file and mounted on that folder through a loop device; false when this process
+    // may not make or mount one.
+    bool mountBlockVolume(const std::string& relative, int blockSize) {
+        const std::string image = path(relative + ".image");
+        folder(relative);
+        const std::string make = "mke2fs -q -F -t ext4 -b " + std::to_string(blockSize) + " '" +
+                                 image + "' 8M >/dev/null 2>&1";
+        const std::string mountIt =
+            "mount -o loop '" + image + "' '" + path(relative) + "' >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0 || std::system(mountIt.c_str()) != 0)
+            return false;
+        mounts_.push_back(path(relative));
+        return true;
+    }
     // A read-only overlay of the lower folders (the first one on top) on that folder; false
     // when this process may not mount one or the system has no overlays.
     bool mountOverlay(const std::string& relative, const std::vector<std::string>& lowers) {

@@ -27,6 +27,7 @@ inline void prepareModel(ScanModel& model, std::string_view rootText, std::int64
     model.totals.TotalFiles.set(0);
     model.totals.TotalFolders.set(0);
     model.totals.FileSlackSum = 0;
+    model.totals.clearGapFigures();
     model.totals.DuplicateCount = 0;
     model.duplicates.release();
     model.drive.ClusterSize = clusterSize;
@@ -153,7 +154,7 @@ inline std::string describeModel(const ScanModel& model) {
             out << std::string(static_cast<std::size_t>(depth), ' ') << node->record.FolderName
                 << " | " << node->text << " | " << int{node->imageIndex} << "/"
                 << int{node->selectedImageIndex} << (node->unreadable ? " unreadable" : "") << " | "
-                << countersOf(node->record) << "\n";
+                << countersOf(node->record) << " on disk " << node->record.DiskBytes.get() << "\n";
             for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
                 pending.emplace_back(child->get(), depth + 1);
             }
@@ -161,7 +162,9 @@ inline std::string describeModel(const ScanModel& model) {
     }
     out << "TotalFiles " << model.totals.TotalFiles.get() << ", TotalFolders "
         << model.totals.TotalFolders.get() << ", FileSlackSum " << model.totals.FileSlackSum
-        << "\n";
+        << ", SparseBytes " << model.totals.SparseBytes << ", ExtraLinkBytes "
+        << model.totals.ExtraLinkBytes << ", UnreadableFolders " << model.totals.UnreadableFolders
+        << ", MountPointsSkipped " << model.totals.MountPointsSkipped << "\n";
     for (std::size_t slot = 0; slot < model.topFiles.size(); ++slot) {
         const TopFileEntry& entry = model.topFiles[slot];
         out << "slot " << slot + 1 << ": " << entry.FileName << " | " << entry.FileSize;
