@@ -1,6 +1,7 @@
 #include "engine/walk/parallel_folder_walk.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -113,34 +114,35 @@ void ParallelFolderWalk::joinParts(Parts& parts, NameFeed& names, std::string_vi
         gatherers.push_back(&part->names());
     names.finish(gatherers);
     ScanTotals& totals = model_.totals;
-    std::int64_t linkedBytes = 0;
+    __int128 linkedBytes = 0;
     for (const auto& part : parts) {
         totals.FileSlackSum = cappedSum(totals.FileSlackSum, part->fileSlack());
         const WalkThread::GapFigures& gap = part->gapFigures();
         totals.SparseBytes = cappedSum(totals.SparseBytes, gap.sparseBytes);
         totals.UnreadableFolders += gap.unreadableFolders;
         totals.MountPointsSkipped += gap.mountPointsSkipped;
-        linkedBytes = cappedSum(linkedBytes, gap.linkedBytes);
+        linkedBytes += gap.linkedBytes;
     }
     // The links met beyond each file's first add nothing to the figures.
-    const std::int64_t firstLinkBytes = countFirstLinks();
-    totals.ExtraLinkBytes =
-        cappedSum(totals.ExtraLinkBytes, std::max<std::int64_t>(linkedBytes - firstLinkBytes, 0));
+    const __int128 extra = linkedBytes - countFirstLinks();
+    const __int128 most = std::numeric_limits<std::int64_t>::max();
+    totals.ExtraLinkBytes = cappedSum(
+        totals.ExtraLinkBytes, static_cast<std::int64_t>(std::clamp<__int128>(extra, 0, most)));
     reorderChildren(parts);
     fillTopFiles(parts, rootPath);
     linkedFiles_.endWalk();
 }
 
-std::int64_t ParallelFolderWalk::countFirstLinks() {
+__int128 ParallelFolderWalk::countFirstLinks() {
     const std::int64_t clusterSize = model_.drive.ClusterSize;
     ScanTotals& totals = model_.totals;
-    std::int64_t counted = 0;
+    __int128 counted = 0;
     linkedFiles_.forEachFirstLink([&](const FirstLink& link) {
         if (clusterSize > 0)
             totals.FileSlackSum = cappedSum(totals.FileSlackSum, FileSlack(link.size, clusterSize));
         if (link.size > link.allocated)
             totals.SparseBytes = cappedSum(totals.SparseBytes, link.size - link.allocated);
-        counted = cappedSum(counted, link.size);
+        counted += link.size;
         WalkedFolder* folder = link.position.folder;
         folder->node->record.FileBytes.add(link.size);
         folder->node->record.DiskBytes.add(link.allocated);

@@ -56,8 +56,8 @@ private:
 
     void joinParts(Parts& parts, NameFeed& names, std::string_view rootPath);
     // Gives each file with several links its bytes, size on disk and slack at its first link;
-    // returns the sum of those files' sizes.
-    std::int64_t countFirstLinks();
+    // returns the exact sum of those files' sizes.
+    __int128 countFirstLinks();
     // Orders anew the children of the folders whose children's totals the links changed.
     void reorderChildren(Parts& parts);
     void fillTopFiles(const Parts& parts, std::string_view rootPath);

@@ -141,7 +141,7 @@ void WalkThread::addFile(Frame& frame, std::uint32_t entryIndex, const DirEntry&
     if (++unflushedFiles_ >= kFlushFiles)
         flushCounts();
     if (entry.linkCount > 1) {
-        gap_.linkedBytes = cappedSum(gap_.linkedBytes, entry.size);
+        gap_.linkedBytes += entry.size;
         addLinkedFile(position, entry);
     } else {
         if (shared_.clusterSize > 0)

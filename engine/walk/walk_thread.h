@@ -58,10 +58,11 @@ public:
     NameFeed::Gatherer& names() { return names_; }
     std::int64_t fileSlack() const { return slack_; }
     // The figures between the files' sizes and the drive's used space that this thread met;
-    // linkedBytes sums the sizes at every link of the files with several links.
+    // linkedBytes sums the sizes at every link of the files with several links, exactly (128
+    // bits), so that the first links' sizes taken from it leave exactly the further links'.
     struct GapFigures {
         std::int64_t sparseBytes = 0;
-        std::int64_t linkedBytes = 0;
+        __int128 linkedBytes = 0;
         std::int64_t unreadableFolders = 0;
         std::int64_t mountPointsSkipped = 0;
     };
