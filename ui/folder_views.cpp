@@ -10,6 +10,7 @@
 #include "session/listing/size_text_order.h"
 #include "session/scan/folder_paths.h"
 #include "session/scan/selected_folder.h"
+#include "session/scan/space_figures.h"
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/report_list_view.h"
 #include "toolkit/row_block.h"
@@ -86,6 +87,14 @@ void FolderViews::DirTreeCollapsed(const FolderNode* node) {
 }
 
 QString FolderViews::folderToolTip(const FolderNode& node) const {
+    QString tip = toolkit::displayText(folderSpaceText(node.record, format_));
+    const QString unlisted = unlistedToolTip(node);
+    if (!unlisted.isEmpty())
+        tip += QStringLiteral("\n") + unlisted;
+    return tip;
+}
+
+QString FolderViews::unlistedToolTip(const FolderNode& node) const {
     // The walk marks the folders it could not list; the tree shows them as empty folders.
     if (!node.unreadable)
         return {};

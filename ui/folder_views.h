@@ -47,9 +47,12 @@ public:
 
 private:
     void sortBySizeText(toolkit::ReportListView& list, int column, const QString& sortCaption);
-    // The tooltip of a folder that the scan could not read, which shows as an empty one, or
-    // where another volume is mounted; none for any other folder.
+    // The tooltip of a folder: its total and its size on disk, and below them why a folder
+    // that shows as an empty one was not listed.
     QString folderToolTip(const FolderNode& node) const;
+    // Why a folder that shows as an empty one was not listed: the scan could not read it, or
+    // another volume is mounted there; none for any other folder.
+    QString unlistedToolTip(const FolderNode& node) const;
     // The tooltip of a row of the selected folder's files: for a file with other names (hard
     // links), that its bytes count once and, where the figures tell, where; none for others.
     QString fileToolTip(int row) const;

@@ -64,6 +64,13 @@ void MainWindowView::setCaption(Caption label, const std::string& text) {
     });
 }
 
+void MainWindowView::setHint(Caption label, const std::string& text) {
+    guiThread_.post([this, label, text] {
+        if (QLabel* shown = widgets_.captions.find(label))
+            shown->setToolTip(toolkit::displayText(text));
+    });
+}
+
 void MainWindowView::setStatus(const std::string& text) {
     guiThread_.post([this, text] { widgets_.showStatus(toolkit::displayText(text)); });
 }

@@ -20,6 +20,7 @@ public:
     MainWindowView(ScanWidgets widgets, toolkit::MessageBoxes& messageBoxes, ExitRequest exit);
 
     void setCaption(Caption label, const std::string& text) override;
+    void setHint(Caption label, const std::string& text) override;
     void setStatus(const std::string& text) override;
     void setEnabled(Control control, bool enabled) override;
     void setTimerInterval(int milliseconds) override;

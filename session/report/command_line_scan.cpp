@@ -20,6 +20,7 @@ public:
     std::optional<std::string> error;
 
     void setCaption(Caption, const std::string&) override {}
+    void setHint(Caption, const std::string&) override {}
     void setStatus(const std::string&) override {}
     void setEnabled(Control, bool) override {}
     void setTimerInterval(int) override {}

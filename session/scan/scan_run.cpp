@@ -11,6 +11,7 @@
 #include "engine/walk/parallel_folder_walk.h"
 #include "engine/walk/walk_threads.h"
 #include "session/scan/folder_paths.h"
+#include "session/scan/space_figures.h"
 
 namespace vorlent {
 
@@ -82,6 +83,7 @@ void ScanRun::ScanThread(ScanDrive drive) {
           Caption::fifilespace, Caption::folderslacklabel, Caption::FileSlackLabel}) {
         view_.setCaption(label, "0");
     }
+    view_.setHint(Caption::driveusedlabel, "");
     view_.setEnabled(Control::savebutton, false);
     model_.totals.FileSlackSum = 0;
     model_.totals.clearGapFigures();
@@ -167,6 +169,7 @@ void ScanRun::publish(bool treeCaptioned) {
     if (!treeCaptioned)
         captionTree();
     view_.setCaption(Caption::driveusedlabel, format_.FormatSize(model_.root->record.total()));
+    view_.setHint(Caption::driveusedlabel, spaceGapText(spaceGapOf(model_), format_));
     view_.setCaption(Caption::filecountlabel, format_.FormatCount(totals.TotalFiles.get()));
     view_.setCaption(Caption::foldercountlabel, format_.FormatCount(totals.TotalFolders.get()));
     view_.setCaption(

@@ -51,6 +51,8 @@ public:
     virtual ~ScanView() = default;
 
     virtual void setCaption(Caption label, const std::string& text) = 0;
+    // The text shown while the pointer rests on the label; empty for none.
+    virtual void setHint(Caption label, const std::string& text) = 0;
     virtual void setStatus(const std::string& text) = 0;
     virtual void setEnabled(Control control, bool enabled) = 0;
     virtual void setTimerInterval(int milliseconds) = 0;

@@ -446,6 +446,7 @@ public:
     std::function<void()> onFileListCleared;  // set while no scan runs
 
     void setCaption(Caption, const std::string&) override {}
+    void setHint(Caption, const std::string&) override {}
     void setStatus(const std::string& text) override {
         std::lock_guard lock(mutex_);
         status_ = text;

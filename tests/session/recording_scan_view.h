@@ -89,6 +89,11 @@ public:
         record(std::string("caption ") + captionName(label) + " " + text,
                [&] { captions_[label] = text; });
     }
+    // Kept, not recorded as a line: the order of the run's steps is told by the others.
+    void setHint(Caption label, const std::string& text) override {
+        std::lock_guard lock(mutex_);
+        hints_[label] = text;
+    }
     void setStatus(const std::string& text) override {
         record("status " + text, [&] { status_ = text; });
     }
@@ -153,6 +158,11 @@ public:
         auto found = captions_.find(label);
         return found == captions_.end() ? std::string() : found->second;
     }
+    std::string hint(Caption label) const {
+        std::lock_guard lock(mutex_);
+        auto found = hints_.find(label);
+        return found == hints_.end() ? std::string() : found->second;
+    }
     std::string status() const {
         std::lock_guard lock(mutex_);
         return status_;
@@ -209,6 +219,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
     std::map<Caption, std::string> captions_;
+    std::map<Caption, std::string> hints_;
     std::string status_;
     std::map<Control, bool> enabled_;
     bool timerEnabled_ = true;  // the window creates its timer enabled, at 1000 ms

@@ -368,17 +368,24 @@ TEST_F(CloseLookTooltips, AnUnreadableFolderAndAMountPointSaySoAndLookAsBefore) 
     const FolderNode* locked = folder({"locked"});
     const FolderNode* empty = folder({"empty"});
     ASSERT_TRUE(locked && empty);
-    EXPECT_EQ(toolTipOf(locked), "This folder could not be read; it counts as empty.");
+    // Every folder gives its figures first; why a folder was not listed follows them.
+    const QString emptyFigures = "Total: 0 b (0 bytes)\nSize on disk: 0 b (0 bytes)";
+    EXPECT_EQ(toolTipOf(empty), emptyFigures);
+    EXPECT_TRUE(toolTipOf(locked).startsWith(emptyFigures + "\n"));
+    const auto unlistedOf = [&](const FolderNode* node) {
+        return toolTipOf(node).section(QLatin1Char('\n'), 2);
+    };
+    EXPECT_EQ(unlistedOf(locked), "This folder could not be read; it counts as empty.");
     // Where another volume is mounted, the folder is not unreadable: it is another volume.
-    EXPECT_EQ(toolTipOf(folder({"media", "stick"})),
+    EXPECT_EQ(unlistedOf(folder({"media", "stick"})),
               "Another volume is mounted on this folder; it is not part of this drive. It is "
               "drive e: in the drive box.");
-    EXPECT_EQ(toolTipOf(folder({"kernel"})),
+    EXPECT_EQ(unlistedOf(folder({"kernel"})),
               "Another volume is mounted on this folder; it is not part of this drive.");
-    EXPECT_EQ(toolTipOf(folder({"media"})), "");
-    EXPECT_EQ(toolTipOf(empty), "");
-    EXPECT_EQ(toolTipOf(folder({"games"})), "");
-    EXPECT_EQ(toolTipOf(bench.app->model().root.get()), "");
+    EXPECT_EQ(unlistedOf(folder({"media"})), "");
+    EXPECT_EQ(unlistedOf(empty), "");
+    EXPECT_EQ(unlistedOf(folder({"games"})), "");
+    EXPECT_EQ(unlistedOf(bench.app->model().root.get()), "");
     // The node itself shows what an empty folder shows.
     EXPECT_EQ(model.data(model.indexOf(locked)).toString(), "locked - 0 b");
     EXPECT_EQ(locked->imageIndex, empty->imageIndex);
