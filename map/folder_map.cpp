@@ -1,6 +1,7 @@
 #include "map/folder_map.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -42,6 +43,12 @@ TFolderMap::TFolderMap(toolkit::FolderTreeModel& tree, const ValueFormat& format
     Ringsbutton = newButton(QStringLiteral("Rings"), QStringLiteral("Ringsbutton"), this);
     Treemapbutton = newButton(QStringLiteral("Treemap"), QStringLiteral("Treemapbutton"), this);
     Savebutton = newButton(QStringLiteral("Save picture..."), QStringLiteral("Savebutton"), this);
+    Typesbutton = newButton(QStringLiteral("File types"), QStringLiteral("Typesbutton"), this);
+    Diskbox = new QCheckBox(QStringLiteral("Size on disk"), this);
+    Diskbox->setObjectName(QStringLiteral("Diskbox"));
+    Diskbox->setToolTip(
+        QStringLiteral("Measure the pieces by the blocks their files take on the disk rather "
+                       "than by the files' sizes"));
     Ringsbutton->setCheckable(true);
     Treemapbutton->setCheckable(true);
     Ringsbutton->setChecked(true);
@@ -74,7 +81,10 @@ TFolderMap::TFolderMap(toolkit::FolderTreeModel& tree, const ValueFormat& format
     buttons->addSpacing(12);
     buttons->addWidget(Ringsbutton);
     buttons->addWidget(Treemapbutton);
+    buttons->addSpacing(12);
+    buttons->addWidget(Diskbox);
     buttons->addStretch(1);
+    buttons->addWidget(Typesbutton);
     buttons->addWidget(Savebutton);
     auto* heading = new QHBoxLayout;
     heading->addWidget(Captionlabel, 1);
@@ -98,6 +108,8 @@ TFolderMap::TFolderMap(toolkit::FolderTreeModel& tree, const ValueFormat& format
     connect(Ringsbutton, &QPushButton::clicked, this, &TFolderMap::RingsbuttonClick);
     connect(Treemapbutton, &QPushButton::clicked, this, &TFolderMap::TreemapbuttonClick);
     connect(Savebutton, &QPushButton::clicked, this, &TFolderMap::SavebuttonClick);
+    connect(Typesbutton, &QPushButton::clicked, this, &TFolderMap::TypesbuttonClick);
+    connect(Diskbox, &QCheckBox::clicked, this, &TFolderMap::DiskboxClick);
     connect(Canvas, &map::MapCanvas::pieceHovered, this, &TFolderMap::showHovered);
     connect(Canvas, &map::MapCanvas::folderClicked, this, &TFolderMap::centreOn);
     connect(Canvas, &map::MapCanvas::folderDoubleClicked, this, &TFolderMap::folderChosen);
@@ -143,6 +155,7 @@ void TFolderMap::showCentre() {
     Savebutton->setEnabled(folder != nullptr);
     Ringsbutton->setEnabled(folder != nullptr);
     Treemapbutton->setEnabled(folder != nullptr);
+    Typesbutton->setEnabled(folder != nullptr);
     // The pointer may rest on a piece of the new map already.
     showHovered(Canvas->hoveredItem());
     if (!folder) {
@@ -151,7 +164,10 @@ void TFolderMap::showCentre() {
         return;
     }
     Captionlabel->setText(toolkit::displayText(folderPathText(*folder)));
-    Totallabel->setText(QString::fromStdString(format_.FormatSize(map::bytesOf(*folder))));
+    const QString total =
+        QString::fromStdString(format_.FormatSize(map::bytesOf(*folder, Canvas->measure())));
+    Totallabel->setText(
+        Canvas->measure() == map::MapMeasure::OnDisk ? total + QStringLiteral(" on disk") : total);
 }
 
 void TFolderMap::treeResetting() {
@@ -174,6 +190,16 @@ void TFolderMap::RingsbuttonClick() {
 void TFolderMap::TreemapbuttonClick() {
     Treemapbutton->setChecked(true);
     Canvas->setView(map::MapView::Treemap);
+}
+
+void TFolderMap::DiskboxClick() {
+    Canvas->setMeasure(Diskbox->isChecked() ? map::MapMeasure::OnDisk : map::MapMeasure::Sizes);
+    showCentre();
+}
+
+void TFolderMap::TypesbuttonClick() {
+    if (const FolderNode* folder = Canvas->centre())
+        emit typesChosen(folder);
 }
 
 void TFolderMap::SavebuttonClick() {

@@ -3,7 +3,9 @@
 // the folder or as a treemap, from the scan's tree alone (nothing is read from the disk).
 // Hovering shows a piece's path and size; a click on a folder centres the map on it, "Back"
 // and Backspace go up again, never above the drive's root; a double-click asks the main
-// window to select that folder in its tree; "Save picture..." writes the map as a PNG file.
+// window to select that folder in its tree; "Save picture..." writes the map as a PNG file;
+// "Size on disk" measures the pieces by the blocks their files take instead of their sizes;
+// "File types" asks for the file types of the folder in the centre.
 //
 // The map holds nodes of the tree only while the tree model shows that tree: the model's
 // reset, with which every update of the tree begins, empties the map before the engine may
@@ -17,6 +19,7 @@
 #include "map/map_canvas.h"
 #include "toolkit/message_boxes.h"
 
+class QCheckBox;
 class QFileDialog;
 class QLabel;
 class QPushButton;
@@ -48,6 +51,9 @@ public:
     void BackbuttonClick();
     void RingsbuttonClick();
     void TreemapbuttonClick();
+    // Switches the pieces between the files' sizes and their size on disk.
+    void DiskboxClick();
+    void TypesbuttonClick();
     void SavebuttonClick();
     // Writes the map, at the window's size, as a PNG file; false when it cannot be written.
     bool savePicture(const QString& file);
@@ -56,8 +62,10 @@ public:
     QPushButton* Ringsbutton;
     QPushButton* Treemapbutton;
     QPushButton* Savebutton;
-    QLabel* Captionlabel;  // the centre's path
-    QLabel* Totallabel;    // the centre's total
+    QCheckBox* Diskbox;        // "Size on disk": the pieces measure the blocks the files take
+    QPushButton* Typesbutton;  // the file types of the centre
+    QLabel* Captionlabel;      // the centre's path
+    QLabel* Totallabel;        // the centre's total
     map::MapCanvas* Canvas;
     QLabel* Hoverlabel;  // the path and size of the piece under the pointer
     QFileDialog* SaveDialog1;
@@ -65,6 +73,8 @@ public:
 signals:
     // The user asks to select that folder in the main window's tree.
     void folderChosen(const vorlent::FolderNode* folder);
+    // The user asks for the file types of that folder.
+    void typesChosen(const vorlent::FolderNode* folder);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -31,6 +31,13 @@ void MapCanvas::setView(MapView view) {
     rebuild();
 }
 
+void MapCanvas::setMeasure(MapMeasure measure) {
+    if (measure == measure_)
+        return;
+    measure_ = measure;
+    rebuild();
+}
+
 void MapCanvas::setEmptyText(const QString& text) {
     emptyText_ = text;
     if (!centre_)
@@ -42,7 +49,7 @@ QImage MapCanvas::picture(QSize size) const {
     QPainter painter(&image);
     painter.fillRect(image.rect(), palette().color(QPalette::Base));
     if (centre_) {
-        MapScene(*centre_, view_, QSizeF(size), MapLook::of(palette(), font()))
+        MapScene(*centre_, view_, QSizeF(size), MapLook::of(palette(), font()), measure_)
             .paint(painter, format_);
     } else {
         paintEmpty(painter, size);
@@ -57,7 +64,7 @@ void MapCanvas::rebuild() {
     picture_ = QImage();
     if (centre_ && width() > 0 && height() > 0) {
         scene_ = std::make_unique<MapScene>(*centre_, view_, QSizeF(size()),
-                                            MapLook::of(palette(), font()));
+                                            MapLook::of(palette(), font()), measure_);
         picture_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&picture_);
         painter.fillRect(picture_.rect(), palette().color(QPalette::Base));

@@ -1,7 +1,7 @@
 #pragma once
 // The folder map's drawing area: the scene of one folder, painted once into a picture that is
-// kept until the folder, the view, the size or the palette changes, so that moving the pointer
-// over it only outlines the piece under the pointer. It tells the window of the piece the
+// kept until the folder, the view, the measure, the size or the palette changes, so that moving the
+// pointer over it only outlines the piece under the pointer. It tells the window of the piece the
 // pointer is over, of a click on a folder and of a double-click.
 
 #include <QImage>
@@ -26,10 +26,12 @@ public:
     // Shows the map of that folder; nullptr empties it, showing the empty text instead.
     void showFolder(const FolderNode* centre);
     void setView(MapView view);
+    void setMeasure(MapMeasure measure);
     void setEmptyText(const QString& text);
 
     const FolderNode* centre() const { return centre_; }
     MapView view() const { return view_; }
+    MapMeasure measure() const { return measure_; }
     QString emptyText() const { return emptyText_; }
     // The scene shown; nullptr while empty.
     const MapScene* scene() const { return scene_.get(); }
@@ -67,6 +69,7 @@ private:
     const ValueFormat& format_;
     const FolderNode* centre_ = nullptr;
     MapView view_ = MapView::Rings;
+    MapMeasure measure_ = MapMeasure::Sizes;
     QString emptyText_;
     std::unique_ptr<MapScene> scene_;
     QImage picture_;

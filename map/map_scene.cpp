@@ -69,12 +69,16 @@ MapLook MapLook::of(const QPalette& palette, const QFont& font) {
     return look;
 }
 
-MapScene::MapScene(const FolderNode& centre, MapView view, QSizeF size, const MapLook& look)
+MapScene::MapScene(const FolderNode& centre, MapView view, QSizeF size, const MapLook& look,
+                   MapMeasure measure)
     : view_(view), size_(size), look_(look) {
     if (view_ == MapView::Rings) {
-        rings_ = layoutRings(centre, RingOptions::fitting(size.width(), size.height()));
+        RingOptions options = RingOptions::fitting(size.width(), size.height());
+        options.measure = measure;
+        rings_ = layoutRings(centre, options);
     } else {
         TreemapOptions options;
+        options.measure = measure;
         // A band for the caption of every folder rectangle with room for it.
         options.header = QFontMetricsF(look.font).height() + 2;
         treemap_ = layoutTreemap(centre, size.width(), size.height(), options);

@@ -39,7 +39,8 @@ struct MapLook {
 
 class MapScene {
 public:
-    MapScene(const FolderNode& centre, MapView view, QSizeF size, const MapLook& look);
+    MapScene(const FolderNode& centre, MapView view, QSizeF size, const MapLook& look,
+             MapMeasure measure = MapMeasure::Sizes);
 
     MapView view() const { return view_; }
     QSizeF size() const { return size_; }

@@ -28,15 +28,25 @@ struct MapItem {
     std::uint32_t gathered = 0;  // Smaller: how many pieces it holds
 };
 
-// The size a folder counts with: its total, never below zero.
-inline std::int64_t bytesOf(const FolderNode& folder) {
-    const std::int64_t total = folder.record.total();
+// What the pieces measure: the files' sizes, or the blocks they take on the disk.
+enum class MapMeasure : std::uint8_t { Sizes, OnDisk };
+
+// The size a folder counts with: its total or its size on disk, never below zero.
+inline std::int64_t bytesOf(const FolderNode& folder, MapMeasure measure = MapMeasure::Sizes) {
+    const std::int64_t total =
+        measure == MapMeasure::Sizes ? folder.record.total() : folder.record.DiskBytes.get();
     return total > 0 ? total : 0;
 }
 
-// The bytes of a folder's own files, never below zero.
-inline std::int64_t ownFileBytes(const FolderNode& folder) {
-    const std::int64_t bytes = folder.record.FileBytes.get();
+// The bytes of a folder's own files, never below zero. On disk, what its subfolders do not
+// take of the folder's size on disk.
+inline std::int64_t ownFileBytes(const FolderNode& folder, MapMeasure measure = MapMeasure::Sizes) {
+    std::int64_t bytes = folder.record.FileBytes.get();
+    if (measure == MapMeasure::OnDisk) {
+        bytes = folder.record.DiskBytes.get();
+        for (const auto& child : folder.children)
+            bytes -= child->record.DiskBytes.get();
+    }
     return bytes > 0 ? bytes : 0;
 }
 

@@ -19,10 +19,11 @@ void layoutChildren(RingLayout& layout, std::uint32_t parentIndex) {
     const RingSegment parent = layout.segments[parentIndex];
     const FolderNode& folder = *parent.item.folder;
     const int ring = parent.item.depth + 1;
+    const MapMeasure measure = layout.options.measure;
 
-    std::int64_t total = ownFileBytes(folder);
+    std::int64_t total = ownFileBytes(folder, measure);
     for (const auto& child : folder.children)
-        total += bytesOf(*child);
+        total += bytesOf(*child, measure);
     if (total <= 0)
         return;
 
@@ -34,9 +35,9 @@ void layoutChildren(RingLayout& layout, std::uint32_t parentIndex) {
     };
     std::int64_t gatheredBytes = 0;
     std::uint32_t gathered = 0;
-    const std::int64_t files = ownFileBytes(folder);
+    const std::int64_t files = ownFileBytes(folder, measure);
     for (const auto& child : folder.children) {
-        const std::int64_t bytes = bytesOf(*child);
+        const std::int64_t bytes = bytesOf(*child, measure);
         if (bytes > 0 && tooSmall(bytes)) {
             gatheredBytes += bytes;
             ++gathered;
@@ -71,7 +72,7 @@ void layoutChildren(RingLayout& layout, std::uint32_t parentIndex) {
 
     const auto first = static_cast<std::uint32_t>(layout.segments.size());
     for (const auto& child : folder.children) {
-        const std::int64_t bytes = bytesOf(*child);
+        const std::int64_t bytes = bytesOf(*child, measure);
         if (bytes > 0 && !(gathering && tooSmall(bytes)))
             place(*child, ItemKind::Folder, bytes, 0);
     }
@@ -101,7 +102,7 @@ RingLayout layoutRings(const FolderNode& centre, const RingOptions& options) {
     layout.options = options;
     RingSegment disc;
     disc.item.folder = &centre;
-    disc.item.bytes = bytesOf(centre);
+    disc.item.bytes = bytesOf(centre, options.measure);
     disc.sweep = 1;
     layout.segments.push_back(disc);
 

@@ -22,6 +22,7 @@ struct RingOptions {
     double ringWidth = 40;
     // A segment whose arc along its ring's inner edge would be shorter is gathered.
     double minimumArc = 1.0;
+    MapMeasure measure = MapMeasure::Sizes;
 
     double innerRadius(int ring) const {
         return ring == 0 ? 0.0 : centreRadius + (ring - 1) * ringWidth;

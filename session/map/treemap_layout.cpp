@@ -23,11 +23,12 @@ double worstRatio(double rowArea, double largest, double smallest, double side) 
 
 // The pieces of one folder, largest first: its subfolders, its own files, and, when more than
 // one of them would be smaller than the minimum area, those gathered into one.
-std::vector<Piece> piecesOf(const FolderNode& folder, double area, double minimumArea) {
+std::vector<Piece> piecesOf(const FolderNode& folder, double area, double minimumArea,
+                            MapMeasure measure) {
     std::vector<Piece> pieces;
-    std::int64_t total = ownFileBytes(folder);
+    std::int64_t total = ownFileBytes(folder, measure);
     for (const auto& child : folder.children)
-        total += bytesOf(*child);
+        total += bytesOf(*child, measure);
     if (total <= 0)
         return pieces;
     pieces.reserve(std::min<std::size_t>(folder.children.size() + 1, 4096));
@@ -38,10 +39,10 @@ std::vector<Piece> piecesOf(const FolderNode& folder, double area, double minimu
     };
     std::size_t small = 0;
     for (const auto& child : folder.children) {
-        const std::int64_t bytes = bytesOf(*child);
+        const std::int64_t bytes = bytesOf(*child, measure);
         small += bytes > 0 && tooSmall(bytes) ? 1 : 0;
     }
-    const std::int64_t files = ownFileBytes(folder);
+    const std::int64_t files = ownFileBytes(folder, measure);
     small += files > 0 && tooSmall(files) ? 1 : 0;
     const bool gathering = small > 1;
 
@@ -57,7 +58,7 @@ std::vector<Piece> piecesOf(const FolderNode& folder, double area, double minimu
         }
     };
     for (const auto& child : folder.children)
-        add(*child, ItemKind::Folder, bytesOf(*child));
+        add(*child, ItemKind::Folder, bytesOf(*child, measure));
     add(folder, ItemKind::Files, files);
     if (gathering)
         pieces.push_back(gathered);
@@ -178,7 +179,7 @@ TreemapLayout layoutTreemap(const FolderNode& top, double width, double height,
     layout.options = options;
     TreemapRect whole;
     whole.item.folder = &top;
-    whole.item.bytes = bytesOf(top);
+    whole.item.bytes = bytesOf(top, options.measure);
     whole.rect = {0, 0, std::max(width, 0.0), std::max(height, 0.0)};
     layout.rects.push_back(whole);
 
@@ -191,7 +192,7 @@ TreemapLayout layoutTreemap(const FolderNode& top, double width, double height,
         if (inner.width < options.minimumSide || inner.height < options.minimumSide)
             continue;
         const std::vector<Piece> pieces =
-            piecesOf(*folder.item.folder, inner.area(), options.minimumArea);
+            piecesOf(*folder.item.folder, inner.area(), options.minimumArea, options.measure);
         const auto first = static_cast<std::uint32_t>(layout.rects.size());
         squarify(layout.rects, pieces, inner, static_cast<std::uint16_t>(folder.item.depth + 1),
                  static_cast<std::int32_t>(index));

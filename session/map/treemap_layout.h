@@ -34,6 +34,7 @@ struct TreemapOptions {
     // lower than minimumSide shows no children.
     double minimumArea = 16;
     double minimumSide = 3;
+    MapMeasure measure = MapMeasure::Sizes;
 };
 
 struct TreemapRect {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
@@ -319,6 +320,40 @@ TEST(FolderMapTest, APictureThatCannotBeWrittenSaysSo) {
     MapBench map;
     map.open(&map.root());
     EXPECT_FALSE(map.window->savePicture(QStringLiteral("/nonexistent folder/map.png")));
+}
+
+// "Size on disk" measures every piece by the blocks its files take (the memory volume gives
+// each file its size in whole 512-byte blocks), the folder's own files by what its subfolders
+// leave of its size on disk; unticked, the sizes come back. "File types" asks for the centre.
+TEST(FolderMapTest, TheSwitchMeasuresThePiecesOnDiskAndTheTypesButtonAsksForTheCentre) {
+    MapBench map;
+    const FolderNode* dos = map.folder({"dos"});
+    for (const MapView view : kViews) {
+        map.open(dos, view);
+        EXPECT_EQ(map.window->Totallabel->text(), "6.8 kb");
+        map.window->Diskbox->click();
+        EXPECT_EQ(map.window->Totallabel->text(), "7.0 kb on disk");
+        const map::MapScene* scene = map.window->Canvas->scene();
+        ASSERT_NE(scene, nullptr);
+        std::int64_t files = -1;
+        for (std::size_t index = 0; index < scene->itemCount(); ++index) {
+            const map::MapItem& item = scene->item(index);
+            if (item.folder == dos && item.kind == ItemKind::Folder) {
+                EXPECT_EQ(item.bytes, 5120 + 2048);
+            }
+            if (item.folder == dos && item.kind == ItemKind::Files)
+                files = item.bytes;
+        }
+        EXPECT_EQ(files, 5120);
+        map.window->Diskbox->click();
+        EXPECT_EQ(map.window->Totallabel->text(), "6.8 kb");
+        EXPECT_EQ(map.window->Canvas->scene()->item(0).bytes, 7000);
+    }
+
+    QSignalSpy asked(map.window.get(), &TFolderMap::typesChosen);
+    map.window->Typesbutton->click();
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked.at(0).at(0).value<const FolderNode*>(), dos);
 }
 
 }  // namespace
