@@ -13,6 +13,7 @@
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/path_clipboard.h"
 #include "toolkit/report_list_view.h"
+#include "types/file_types_window.h"
 
 namespace vorlent {
 
@@ -113,6 +114,12 @@ std::unique_ptr<QMenu> MainWindowMenus::pathMenu(QWidget* parent, std::string na
             if (resets == treeResets_)
                 showMap(mapFolder);
         });
+        QAction* types = menu->addAction(QStringLiteral("Show file types"));
+        types->setObjectName(QStringLiteral("showTypes"));
+        connect(types, &QAction::triggered, this, [this, mapFolder, resets = treeResets_] {
+            if (resets == treeResets_)
+                showTypes(mapFolder);
+        });
     }
     if (menu->isEmpty())
         return nullptr;
@@ -172,8 +179,18 @@ void MainWindowMenus::showMap(const FolderNode* folder) {
             widgets_.DirTree->selectNode(chosen);
             widgets_.window->activateWindow();
         });
+        connect(map_.get(), &TFolderMap::typesChosen, this, &MainWindowMenus::showTypes);
     }
     map_->showFolder(folder);
+}
+
+void MainWindowMenus::showTypes(const FolderNode* folder) {
+    const std::string* mount = mountPoint();
+    if (!types_) {
+        types_ = std::make_unique<TFileTypes>(widgets_.DirTree->folderModel(), services_.fileSystem,
+                                              services_.format, systemThreads());
+    }
+    types_->showFolder(mount ? folder : nullptr, mount ? *mount : std::string());
 }
 
 }  // namespace vorlent

@@ -1,7 +1,8 @@
 #pragma once
 // The context menus of the main window: on a folder of the tree, "Open folder" (the folder in
-// the desktop's file manager), "Copy path" (its native path to the clipboard) and "Show map"
-// (the folder map window on it); on a row of the selected folder's files or of the Top 20,
+// the desktop's file manager), "Copy path" (its native path to the clipboard), "Show map"
+// (the folder map window on it) and "Show file types" (the file types window on it; the map's
+// "File types" button opens it too); on a row of the selected folder's files or of the Top 20,
 // "Open folder" (the folder that holds the file) and "Copy path" (the file's native path).
 // Where no folder or file lies under the pointer there is no menu.
 //
@@ -30,6 +31,7 @@ class ReportListView;
 }  // namespace toolkit
 
 class TFolderMap;
+class TFileTypes;
 
 // The controls that get a context menu, and the window they belong to.
 struct MenuWidgets {
@@ -57,12 +59,16 @@ public:
     void openFolder(const std::string& nativeFolder);
     void copyPath(const std::string& nativePath);
     void showMap(const FolderNode* folder);
+    void showTypes(const FolderNode* folder);
 
     // The folder map window; nullptr until "Show map" was first chosen.
     TFolderMap* folderMap() { return map_.get(); }
+    // The file types window; nullptr until "Show file types" was first chosen.
+    TFileTypes* fileTypes() { return types_.get(); }
 
 private:
-    // "Open folder" and "Copy path", and "Show map" when a folder is given.
+    // "Open folder" and "Copy path", and "Show map" and "Show file types" when a folder is
+    // given.
     std::unique_ptr<QMenu> pathMenu(QWidget* parent, std::string nativeFolder,
                                     std::string nativePath, const FolderNode* mapFolder);
     // The row under the pointer becomes the control's current, selected row.
@@ -78,6 +84,7 @@ private:
     // between the menu and the choice (a scan may begin while a menu is open).
     std::uint64_t treeResets_ = 0;
     std::unique_ptr<TFolderMap> map_;
+    std::unique_ptr<TFileTypes> types_;
 };
 
 }  // namespace vorlent

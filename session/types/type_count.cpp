@@ -1,0 +1,281 @@
+#include "session/types/type_count.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <utility>
+
+#include "engine/capped_sum.h"
+#include "engine/walk/inode_set.h"
+#include "engine/walk/walk_rules.h"
+#include "session/types/type_key.h"
+
+namespace vorlent {
+
+namespace {
+
+// Folders waiting for a thread, per thread of the count.
+constexpr std::size_t kQueuedPerThread = 32;
+// Files counted on a thread reach the progress counter at least this often.
+constexpr std::int64_t kProgressFiles = 1024;
+
+bool smallerFirst(const TypedFile& a, const TypedFile& b) {
+    return a.size > b.size;
+}
+
+bool largestFirst(const TypedFile& a, const TypedFile& b) {
+    if (a.size != b.size)
+        return a.size > b.size;
+    if (a.name != b.name)
+        return a.name < b.name;
+    return *a.folder < *b.folder;
+}
+
+// A folder to list: its listing, open, and its path text.
+struct FolderTask {
+    std::unique_ptr<DirectoryListing> listing;
+    std::shared_ptr<const std::string> path;
+};
+
+// What the threads share: the queue of folders, how many threads are at work, the files with
+// several links counted so far.
+class SharedCount {
+public:
+    SharedCount(std::size_t capacity, const std::atomic<bool>& stop)
+        : capacity_(capacity), stop_(stop) {}
+
+    // False when the queue is full: the caller walks the folder itself.
+    bool offer(FolderTask& task) {
+        std::lock_guard lock(mutex_);
+        if (queue_.size() >= capacity_)
+            return false;
+        queue_.push_back(std::move(task));
+        ready_.notify_one();
+        return true;
+    }
+
+    // The next folder; none once the queue is empty and no thread is at work (which can then
+    // hand in no more), or once the count stops.
+    bool take(FolderTask& task) {
+        std::unique_lock lock(mutex_);
+        --atWork_;
+        while (true) {
+            if (stop_.load(std::memory_order_relaxed)) {
+                queue_.clear();
+                ready_.notify_all();
+                return false;
+            }
+            if (!queue_.empty()) {
+                task = std::move(queue_.front());
+                queue_.pop_front();
+                ++atWork_;
+                return true;
+            }
+            if (atWork_ == 0) {
+                ready_.notify_all();
+                return false;
+            }
+            ready_.wait(lock);
+        }
+    }
+
+    // A thread joins the count at work (with the top folder in hand, or about to take one),
+    // or leaves it without taking any (it could not be started).
+    void joinAtWork() {
+        std::lock_guard lock(mutex_);
+        ++atWork_;
+    }
+    void leave() {
+        std::lock_guard lock(mutex_);
+        if (--atWork_ == 0)
+            ready_.notify_all();
+    }
+
+    // True at the first link of a file met by any thread.
+    bool firstLink(const FileKey& file) {
+        std::lock_guard lock(linksMutex_);
+        return linked_.insert(file);
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<FolderTask> queue_;
+    std::size_t capacity_;
+    int atWork_ = 0;
+    const std::atomic<bool>& stop_;
+    std::mutex linksMutex_;
+    FileSet linked_;
+};
+
+// One thread of the count: walks the folders it is given depth first, tallying its files.
+class CountThread {
+public:
+    CountThread(SharedCount& shared, const std::atomic<bool>& stop,
+                std::atomic<std::int64_t>& progress)
+        : shared_(shared), stop_(stop), progress_(progress) {}
+
+    void run(FolderTask first) {
+        FolderTask task = std::move(first);
+        while (task.listing || shared_.take(task)) {
+            walk(std::move(task));
+            task = FolderTask{};
+        }
+        flush();
+    }
+
+    KeyTallies& tallies() { return tallies_; }
+    std::int64_t files() const { return files_; }
+
+private:
+    void walk(FolderTask top) {
+        std::vector<FolderTask> frames;
+        frames.push_back(std::move(top));
+        DirEntry entry;
+        EntryFetch fetch(stop_);
+        while (!frames.empty()) {
+            FolderTask& frame = frames.back();
+            if (!fetch.next(*frame.listing, entry)) {
+                frames.pop_back();
+                continue;
+            }
+            if (entry.isDirectory()) {
+                if (isDotEntry(entry.name))
+                    continue;
+                FolderTask child{frame.listing->openSubfolder(entry.name, kEveryEntry), nullptr};
+                if (!child.listing)
+                    continue;
+                auto path = std::make_shared<std::string>(*frame.path);
+                path->push_back('\\');
+                path->append(entry.name);
+                child.path = std::move(path);
+                if (!shared_.offer(child)) {
+                    frames.push_back(std::move(child));  // the frame reference dies here
+                    fetch.listingOpened();
+                }
+                continue;
+            }
+            addFile(entry, frame.path);
+        }
+    }
+
+    void addFile(const DirEntry& entry, const std::shared_ptr<const std::string>& folder) {
+        const bool bytesCount =
+            entry.linkCount <= 1 || shared_.firstLink({entry.device, entry.inode});
+        const std::string_view key = typeKeyOf(entry.name);
+        // Most files share a key with the file before them in their folder.
+        KeyTally* tally = lastTally_;
+        if (tally == nullptr || key != lastKey_) {
+            auto found = tallies_.find(std::string(key));
+            if (found == tallies_.end())
+                found = tallies_.emplace(std::string(key), KeyTally{}).first;
+            tally = &found->second;
+            lastKey_ = found->first;
+            lastTally_ = tally;
+        }
+        tally->add(entry.name, folder, entry.size, entry.allocated, bytesCount);
+        ++files_;
+        if (++unflushed_ >= kProgressFiles)
+            flush();
+    }
+
+    void flush() {
+        progress_.fetch_add(unflushed_, std::memory_order_relaxed);
+        unflushed_ = 0;
+    }
+
+    SharedCount& shared_;
+    const std::atomic<bool>& stop_;
+    std::atomic<std::int64_t>& progress_;
+    KeyTallies tallies_;
+    // The map's nodes never move, so the key and tally of the last file stay valid.
+    std::string_view lastKey_;
+    KeyTally* lastTally_ = nullptr;
+    std::int64_t files_ = 0;
+    std::int64_t unflushed_ = 0;
+};
+
+}  // namespace
+
+void KeyTally::add(std::string_view name, const std::shared_ptr<const std::string>& folder,
+                   std::int64_t size, std::int64_t allocated, bool bytesCount) {
+    ++files;
+    if (!bytesCount)
+        return;
+    bytes = cappedSum(bytes, size);
+    diskBytes = cappedSum(diskBytes, allocated);
+    if (largest.size() == kLargestTypedFiles && size <= largest.front().size)
+        return;
+    if (largest.size() == kLargestTypedFiles) {
+        std::pop_heap(largest.begin(), largest.end(), smallerFirst);
+        largest.pop_back();
+    }
+    largest.push_back(TypedFile{std::string(name), folder, size, allocated});
+    std::push_heap(largest.begin(), largest.end(), smallerFirst);
+}
+
+void KeyTally::merge(KeyTally&& other) {
+    files = cappedSum(files, other.files);
+    bytes = cappedSum(bytes, other.bytes);
+    diskBytes = cappedSum(diskBytes, other.diskBytes);
+    for (TypedFile& file : other.largest)
+        largest.push_back(std::move(file));
+    finish();
+}
+
+void KeyTally::finish() {
+    std::sort(largest.begin(), largest.end(), largestFirst);
+    if (largest.size() > kLargestTypedFiles)
+        largest.resize(kLargestTypedFiles);
+}
+
+TypeCount::TypeCount(FileSystem& fileSystem, std::string nativeFolder, std::string folderText,
+                     unsigned threads, ThreadStarter& starter)
+    : fileSystem_(fileSystem),
+      nativeFolder_(std::move(nativeFolder)),
+      folderText_(std::move(folderText)),
+      threads_(std::max(threads, 1u)),
+      starter_(starter) {}
+
+TypeCountResult TypeCount::run(const std::atomic<bool>& stop,
+                               std::atomic<std::int64_t>& filesCounted) {
+    TypeCountResult result;
+    FolderTask top{fileSystem_.openListing(nativeFolder_, kEveryEntry),
+                   std::make_shared<const std::string>(folderText_)};
+    if (!top.listing)
+        return result;
+    result.folderRead = true;
+
+    SharedCount shared(threads_ * kQueuedPerThread, stop);
+    std::vector<std::unique_ptr<CountThread>> parts;
+    for (unsigned at = 0; at < threads_; ++at)
+        parts.push_back(std::make_unique<CountThread>(shared, stop, filesCounted));
+    std::vector<StartedThread> started;
+    shared.joinAtWork();  // the calling thread, with the top folder
+    for (unsigned at = 1; at < threads_; ++at) {
+        shared.joinAtWork();
+        StartedThread thread = starter_.start([part = parts[at].get()] { part->run({}); });
+        if (!thread) {
+            // The count goes on with the threads it has.
+            shared.leave();
+            parts.resize(at);
+            break;
+        }
+        started.push_back(std::move(thread));
+    }
+    parts.front()->run(std::move(top));
+    started.clear();  // joins them
+
+    for (auto& part : parts) {
+        result.files = cappedSum(result.files, part->files());
+        for (auto& [key, tally] : part->tallies()) {
+            auto [at, fresh] = result.tallies.try_emplace(key);
+            at->second.merge(std::move(tally));
+        }
+    }
+    result.stopped = stop.load(std::memory_order_relaxed);
+    return result;
+}
+
+}  // namespace vorlent
