@@ -56,6 +56,7 @@ public:
     // True while a count runs.
     bool counting() const { return job_.running(); }
     const FileTypesModel& types() const { return model_; }
+    const FileTypesJob& job() const { return job_; }
 
     QLabel* Captionlabel;  // the folder's path
     QLabel* Statuslabel;   // the progress, the totals or why nothing is shown

@@ -47,6 +47,8 @@ public:
     void stop();
 
     bool running() const { return thread_.thread.joinable() && !done_.load(); }
+    // True once the count under way was asked to end (from any thread).
+    bool stopRequested() const { return stop_.load(); }
     // Files counted so far by the count under way or the last one.
     std::int64_t filesCounted() const { return filesCounted_.load(std::memory_order_relaxed); }
     // The result of the count once it is done, once; nothing before or after.

@@ -1,6 +1,6 @@
-// The context menus of the main window: "Open folder", "Copy path" and "Show map" on a folder
-// of the tree, "Open folder" and "Copy path" on a row of the files of the selected folder and
-// of the Top 20, no menu where no folder or file lies under the pointer.
+// The context menus of the main window: "Open folder", "Copy path", "Show map" and "Show file
+// types" on a folder of the tree, "Open folder" and "Copy path" on a row of the files of the
+// selected folder and of the Top 20, no menu where no folder or file lies under the pointer.
 
 #include <gtest/gtest.h>
 
@@ -144,7 +144,8 @@ TEST(MainWindowMenusTest, AFolderOfTheTreeOpensCopiesItsNativePathAndShowsItsMap
         ASSERT_NE(test.folder, nullptr);
         std::unique_ptr<QMenu> menu = menus.menus().DirTreeMenu(menus.placeOf(test.folder));
         ASSERT_NE(menu, nullptr);
-        EXPECT_EQ(entriesOf(menu.get()), QStringList({"Open folder", "Copy path", "Show map"}));
+        EXPECT_EQ(entriesOf(menu.get()),
+                  QStringList({"Open folder", "Copy path", "Show map", "Show file types"}));
 
         choose(*menu, QStringLiteral("Copy path"));
         EXPECT_EQ(clipboardText().toUtf8().toStdString(), test.copied);
@@ -257,7 +258,7 @@ TEST(MainWindowMenusTest, TheContextMenuRequestPopsUpTheFoldersMenu) {
     QWidget* viewport = menus.form().DirTree->viewport();
     QContextMenuEvent request(QContextMenuEvent::Mouse, place, viewport->mapToGlobal(place));
     QApplication::sendEvent(viewport, &request);
-    EXPECT_EQ(shown, QStringList({"Open folder", "Copy path", "Show map"}));
+    EXPECT_EQ(shown, QStringList({"Open folder", "Copy path", "Show map", "Show file types"}));
 }
 
 // A right-click on a row of a control that does not have the focus: the row under the pointer
