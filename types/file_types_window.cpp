@@ -139,7 +139,11 @@ void TFileTypes::showFolder(const FolderNode* folder, const std::string& mountPo
     request.nativeFolder = nativeFolderPath(*folder, mountPoint);
     request.folderText = filesFolderText(*folder);
     request.threads = threads != 0 ? threads : defaultWalkThreads(mountPoint);
-    if (const std::optional<std::string> error = job_.start(std::move(request))) {
+    // The count's end reaches the window at once, not at the next look at its progress.
+    const auto done = [this] {
+        QMetaObject::invokeMethod(this, &TFileTypes::poll, Qt::QueuedConnection);
+    };
+    if (const std::optional<std::string> error = job_.start(std::move(request), done)) {
         Statuslabel->setText(QStringLiteral("The types could not be counted: ") +
                              toolkit::displayText(*error) + QStringLiteral("."));
         return;

@@ -22,12 +22,13 @@ void FileTypesJob::stop() {
     result_.reset();
 }
 
-std::optional<std::string> FileTypesJob::start(FileTypesRequest request) {
+std::optional<std::string> FileTypesJob::start(FileTypesRequest request,
+                                               std::function<void()> done) {
     stop();
     stop_ = false;
     done_ = false;
     filesCounted_ = 0;
-    thread_ = starter_.start([this, request = std::move(request)] {
+    thread_ = starter_.start([this, request = std::move(request), done = std::move(done)] {
         TypeCount count(fileSystem_, request.nativeFolder, request.folderText, request.threads,
                         starter_);
         TypeCountResult counted = count.run(stop_, filesCounted_);
@@ -44,6 +45,8 @@ std::optional<std::string> FileTypesJob::start(FileTypesRequest request) {
             result_ = std::move(result);
         }
         done_ = true;
+        if (done && !stop_)
+            done();
     });
     if (!thread_)
         return thread_.error.message();

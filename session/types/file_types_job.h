@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -41,8 +42,9 @@ public:
     FileTypesJob& operator=(const FileTypesJob&) = delete;
 
     // Ends the count under way, if any, and starts one for the request; the system's message
-    // when no thread could be started.
-    std::optional<std::string> start(FileTypesRequest request);
+    // when no thread could be started. Once the count is done, done is called on its thread
+    // (a window hands it over to its own), unless the count was ended early.
+    std::optional<std::string> start(FileTypesRequest request, std::function<void()> done = {});
     // Ends the count under way, if any, and waits for its thread; its result is dropped.
     void stop();
 

@@ -38,37 +38,55 @@ struct FolderTask {
     std::shared_ptr<const std::string> path;
 };
 
-// What the threads share: the queue of folders, how many threads are at work, the files with
-// several links counted so far.
+// What the threads share: a small queue of folders per thread, how many threads are at work,
+// the files with several links counted so far. A thread takes the newest folder of its own
+// queue (a subfolder of what it just listed, whose entries the system still has at hand), or
+// else the oldest of the fullest other queue, the largest part of the tree waiting.
 class SharedCount {
 public:
-    SharedCount(std::size_t capacity, const std::atomic<bool>& stop)
-        : capacity_(capacity), stop_(stop) {}
+    SharedCount(std::size_t threads, const std::atomic<bool>& stop)
+        : queues_(threads), stop_(stop) {}
 
-    // False when the queue is full: the caller walks the folder itself.
-    bool offer(FolderTask& task) {
+    // False when the thread's queue is full: the caller walks the folder itself.
+    bool offer(std::size_t thread, FolderTask& task) {
         std::lock_guard lock(mutex_);
-        if (queue_.size() >= capacity_)
+        std::deque<FolderTask>& queue = queues_[thread];
+        if (queue.size() >= kQueuedPerThread)
             return false;
-        queue_.push_back(std::move(task));
-        ready_.notify_one();
+        queue.push_back(std::move(task));
+        ++queued_;
+        if (waiting_ > 0)
+            ready_.notify_one();
         return true;
     }
 
-    // The next folder; none once the queue is empty and no thread is at work (which can then
-    // hand in no more), or once the count stops.
-    bool take(FolderTask& task) {
+    // The next folder; none once every queue is empty and no thread is at work (which could
+    // then hand in no more), or once the count stops.
+    bool take(std::size_t thread, FolderTask& task) {
         std::unique_lock lock(mutex_);
         --atWork_;
         while (true) {
             if (stop_.load(std::memory_order_relaxed)) {
-                queue_.clear();
+                for (auto& queue : queues_)
+                    queue.clear();
+                queued_ = 0;
                 ready_.notify_all();
                 return false;
             }
-            if (!queue_.empty()) {
-                task = std::move(queue_.front());
-                queue_.pop_front();
+            if (queued_ > 0) {
+                std::deque<FolderTask>* from = &queues_[thread];
+                if (from->empty()) {
+                    for (auto& queue : queues_) {
+                        if (queue.size() > from->size())
+                            from = &queue;
+                    }
+                    task = std::move(from->front());
+                    from->pop_front();
+                } else {
+                    task = std::move(from->back());
+                    from->pop_back();
+                }
+                --queued_;
                 ++atWork_;
                 return true;
             }
@@ -76,7 +94,9 @@ public:
                 ready_.notify_all();
                 return false;
             }
+            ++waiting_;
             ready_.wait(lock);
+            --waiting_;
         }
     }
 
@@ -101,9 +121,10 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<FolderTask> queue_;
-    std::size_t capacity_;
+    std::vector<std::deque<FolderTask>> queues_;
+    std::size_t queued_ = 0;
     int atWork_ = 0;
+    int waiting_ = 0;
     const std::atomic<bool>& stop_;
     std::mutex linksMutex_;
     FileSet linked_;
@@ -112,13 +133,13 @@ private:
 // One thread of the count: walks the folders it is given depth first, tallying its files.
 class CountThread {
 public:
-    CountThread(SharedCount& shared, const std::atomic<bool>& stop,
+    CountThread(SharedCount& shared, std::size_t index, const std::atomic<bool>& stop,
                 std::atomic<std::int64_t>& progress)
-        : shared_(shared), stop_(stop), progress_(progress) {}
+        : shared_(shared), index_(index), stop_(stop), progress_(progress) {}
 
     void run(FolderTask first) {
         FolderTask task = std::move(first);
-        while (task.listing || shared_.take(task)) {
+        while (task.listing || shared_.take(index_, task)) {
             walk(std::move(task));
             task = FolderTask{};
         }
@@ -150,7 +171,7 @@ private:
                 path->push_back('\\');
                 path->append(entry.name);
                 child.path = std::move(path);
-                if (!shared_.offer(child)) {
+                if (!shared_.offer(index_, child)) {
                     frames.push_back(std::move(child));  // the frame reference dies here
                     fetch.listingOpened();
                 }
@@ -167,7 +188,7 @@ private:
         // Most files share a key with the file before them in their folder.
         KeyTally* tally = lastTally_;
         if (tally == nullptr || key != lastKey_) {
-            auto found = tallies_.find(std::string(key));
+            auto found = tallies_.find(key);
             if (found == tallies_.end())
                 found = tallies_.emplace(std::string(key), KeyTally{}).first;
             tally = &found->second;
@@ -186,6 +207,7 @@ private:
     }
 
     SharedCount& shared_;
+    std::size_t index_;
     const std::atomic<bool>& stop_;
     std::atomic<std::int64_t>& progress_;
     KeyTallies tallies_;
@@ -247,10 +269,10 @@ TypeCountResult TypeCount::run(const std::atomic<bool>& stop,
         return result;
     result.folderRead = true;
 
-    SharedCount shared(threads_ * kQueuedPerThread, stop);
+    SharedCount shared(threads_, stop);
     std::vector<std::unique_ptr<CountThread>> parts;
     for (unsigned at = 0; at < threads_; ++at)
-        parts.push_back(std::make_unique<CountThread>(shared, stop, filesCounted));
+        parts.push_back(std::make_unique<CountThread>(shared, at, stop, filesCounted));
     std::vector<StartedThread> started;
     shared.joinAtWork();  // the calling thread, with the top folder
     for (unsigned at = 1; at < threads_; ++at) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -44,8 +45,16 @@ struct KeyTally {
     void finish();
 };
 
+// Hashes a key and its views alike, so that a name's key is looked up without a copy.
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const {
+        return std::hash<std::string_view>{}(key);
+    }
+};
+
 // By key; the empty key holds the names without an extension.
-using KeyTallies = std::unordered_map<std::string, KeyTally>;
+using KeyTallies = std::unordered_map<std::string, KeyTally, KeyHash, std::equal_to<>>;
 
 struct TypeCountResult {
     bool folderRead = false;  // false: the folder could not be listed (gone since the scan)
