@@ -5,7 +5,10 @@
 // moment the window has opened (its first showing is timed apart). Prints the medians as
 // "key: value" lines.
 //
-//   types_bench DIRECTORY [--rounds R] [--threads N|auto]
+//   types_bench DIRECTORY [--rounds R] [--threads N|auto] [--picture FILE]
+//
+// With --picture, the window of the last round is written as a PNG file, the largest files of
+// its first type listed.
 
 #include <sys/resource.h>
 
@@ -51,7 +54,8 @@ double median(std::vector<double> values) {
 }
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: types_bench DIRECTORY [--rounds R] [--threads N|auto]\n");
+    std::fprintf(stderr,
+                 "usage: types_bench DIRECTORY [--rounds R] [--threads N|auto] [--picture FILE]\n");
     std::exit(2);
 }
 
@@ -61,6 +65,7 @@ int main(int argc, char** argv) {
     std::string directoryText;
     unsigned rounds = 5;
     unsigned threads = 0;
+    std::string picture;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--rounds" && i + 1 < argc) {
@@ -69,6 +74,8 @@ int main(int argc, char** argv) {
         } else if (argument == "--threads" && i + 1 < argc) {
             if (!bench::parseThreads(argv[++i], threads))
                 usage();
+        } else if (argument == "--picture" && i + 1 < argc) {
+            picture = argv[++i];
         } else if (directoryText.empty() && !argument.starts_with("--")) {
             directoryText = argument;
         } else {
@@ -159,6 +166,12 @@ int main(int argc, char** argv) {
         longestStallMs = std::max(longestStallMs, roundStall);
         typeRows = window.types().rowCount();
         status = window.Statuslabel->text().toStdString();
+        if (!picture.empty() && round + 1 == rounds) {
+            window.TypelistDblClick(0);
+            QCoreApplication::processEvents();
+            if (!window.grab().save(QString::fromStdString(picture), "PNG"))
+                std::fprintf(stderr, "types_bench: %s could not be written\n", picture.c_str());
+        }
     }
 
     rusage usage{};

@@ -80,8 +80,14 @@ TFileTypes::TFileTypes(toolkit::FolderTreeModel& tree, FileSystem& fileSystem,
     Typelist->horizontalHeader()->setSortIndicator(static_cast<int>(TypeColumn::Size),
                                                    Qt::DescendingOrder);
     Typelist->setItemDelegateForColumn(static_cast<int>(TypeColumn::Share), new ShareBar(Typelist));
-    Typelist->setColumnWidth(static_cast<int>(TypeColumn::Name), 200);
-    Typelist->setColumnWidth(static_cast<int>(TypeColumn::Extensions), 130);
+    // Rows as high as a line of text, the share's bar taking what the others leave.
+    Typelist->verticalHeader()->setDefaultSectionSize(Typelist->fontMetrics().height() + 6);
+    const int digits = Typelist->fontMetrics().horizontalAdvance(QStringLiteral("0000000.0 gb"));
+    Typelist->setColumnWidth(static_cast<int>(TypeColumn::Name), 180);
+    Typelist->setColumnWidth(static_cast<int>(TypeColumn::Extensions), 120);
+    Typelist->setColumnWidth(static_cast<int>(TypeColumn::Files), digits * 3 / 4);
+    Typelist->setColumnWidth(static_cast<int>(TypeColumn::Size), digits);
+    Typelist->setColumnWidth(static_cast<int>(TypeColumn::SizeOnDisk), digits);
 
     Fileslabel = new QLabel(QStringLiteral("Double-click a type to see its largest files."), this);
     Fileslabel->setObjectName(QStringLiteral("Fileslabel"));

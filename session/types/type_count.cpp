@@ -4,10 +4,11 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/capped_sum.h"
-#include "engine/walk/inode_set.h"
 #include "engine/walk/walk_rules.h"
 #include "session/types/type_key.h"
 
@@ -112,10 +113,29 @@ public:
             ready_.notify_all();
     }
 
-    // True at the first link of a file met by any thread.
-    bool firstLink(const FileKey& file) {
+    // A link of a file with several met by a thread. Which link brings the file's bytes must
+    // not depend on which thread met which first: the one of the smallest folder path text
+    // and name does.
+    void meetLink(const DirEntry& entry, std::string_view key,
+                  const std::shared_ptr<const std::string>& folder) {
         std::lock_guard lock(linksMutex_);
-        return linked_.insert(file);
+        auto [at, fresh] = linked_.try_emplace(FileIdentity{entry.device, entry.inode});
+        ChosenLink& chosen = at->second;
+        if (!fresh && std::tie(*chosen.folder, chosen.name) <= std::tie(*folder, entry.name))
+            return;
+        chosen.key.assign(key);
+        chosen.name.assign(entry.name);
+        chosen.folder = folder;
+        chosen.size = entry.size;
+        chosen.allocated = entry.allocated;
+    }
+
+    // Once every thread has ended: each file with several links brings its bytes to the key of
+    // its chosen link, where that link counted as a file.
+    void addChosenLinks(KeyTallies& tallies) {
+        for (auto& [file, chosen] : linked_)
+            tallies[chosen.key].addBytes(chosen.name, chosen.folder, chosen.size, chosen.allocated);
+        linked_.clear();
     }
 
 private:
@@ -126,8 +146,25 @@ private:
     int atWork_ = 0;
     int waiting_ = 0;
     const std::atomic<bool>& stop_;
+    struct FileIdentity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    struct IdentityHash {
+        std::size_t operator()(const FileIdentity& file) const {
+            return std::hash<std::uint64_t>{}(file.inode * 0x9E3779B97F4A7C15ULL ^ file.device);
+        }
+    };
+    struct ChosenLink {
+        std::string key;
+        std::string name;
+        std::shared_ptr<const std::string> folder;
+        std::int64_t size = 0;
+        std::int64_t allocated = 0;
+    };
     std::mutex linksMutex_;
-    FileSet linked_;
+    std::unordered_map<FileIdentity, ChosenLink, IdentityHash> linked_;
 };
 
 // One thread of the count: walks the folders it is given depth first, tallying its files.
@@ -182,8 +219,6 @@ private:
     }
 
     void addFile(const DirEntry& entry, const std::shared_ptr<const std::string>& folder) {
-        const bool bytesCount =
-            entry.linkCount <= 1 || shared_.firstLink({entry.device, entry.inode});
         const std::string_view key = typeKeyOf(entry.name);
         // Most files share a key with the file before them in their folder.
         KeyTally* tally = lastTally_;
@@ -195,7 +230,11 @@ private:
             lastKey_ = found->first;
             lastTally_ = tally;
         }
-        tally->add(entry.name, folder, entry.size, entry.allocated, bytesCount);
+        ++tally->files;
+        if (entry.linkCount > 1)
+            shared_.meetLink(entry, key, folder);
+        else
+            tally->addBytes(entry.name, folder, entry.size, entry.allocated);
         ++files_;
         if (++unflushed_ >= kProgressFiles)
             flush();
@@ -220,11 +259,8 @@ private:
 
 }  // namespace
 
-void KeyTally::add(std::string_view name, const std::shared_ptr<const std::string>& folder,
-                   std::int64_t size, std::int64_t allocated, bool bytesCount) {
-    ++files;
-    if (!bytesCount)
-        return;
+void KeyTally::addBytes(std::string_view name, const std::shared_ptr<const std::string>& folder,
+                        std::int64_t size, std::int64_t allocated) {
     bytes = cappedSum(bytes, size);
     diskBytes = cappedSum(diskBytes, allocated);
     if (largest.size() == kLargestTypedFiles && size <= largest.front().size)
@@ -296,6 +332,9 @@ TypeCountResult TypeCount::run(const std::atomic<bool>& stop,
             at->second.merge(std::move(tally));
         }
     }
+    shared.addChosenLinks(result.tallies);
+    for (auto& [key, tally] : result.tallies)
+        tally.finish();
     result.stopped = stop.load(std::memory_order_relaxed);
     return result;
 }

@@ -4,7 +4,8 @@
 // their folders. The folder is listed anew, on several threads: each takes a folder from a
 // small shared queue and walks it depth first, handing a subfolder to the queue while it has
 // room, so the listings open at once stay near threads x (queue + depth). A file with several
-// links counts as a file at every link and with its bytes once. Nothing is read but names and
+// links counts as a file at every link and with its bytes once, at the link of the smallest
+// folder path and name, whichever thread met which link first. Nothing is read but names and
 // statuses.
 
 #include <atomic>
@@ -37,9 +38,11 @@ struct KeyTally {
     std::int64_t diskBytes = 0;
     std::vector<TypedFile> largest;  // at most kLargestTypedFiles, largest first once counted
 
-    // Takes in the file, keeping the largest (a heap of the smallest first while counting).
-    void add(std::string_view name, const std::shared_ptr<const std::string>& folder,
-             std::int64_t size, std::int64_t diskBytes, bool bytesCount);
+    // Takes in a file's bytes (files are counted apart: a file with several links counts at
+    // every link, its bytes at one), keeping the largest (a heap of the smallest first while
+    // counting).
+    void addBytes(std::string_view name, const std::shared_ptr<const std::string>& folder,
+                  std::int64_t size, std::int64_t diskBytes);
     void merge(KeyTally&& other);
     // Orders the largest largest first, equal sizes by name and folder.
     void finish();

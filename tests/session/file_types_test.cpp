@@ -101,7 +101,8 @@ KeyTallies countOn(MemoryFileSystem& fileSystem, const std::string& folder, unsi
     return std::move(result.tallies);
 }
 
-// Names of many kinds in several folders, a file with links in two of them.
+// Names of many kinds in several folders, a file with links of two types in two of them: its
+// bytes go to the link of the smaller folder path, whichever thread meets which first.
 TEST(TypeCountTest, CountsEqualACountOfTheFixtureOnAnyNumberOfThreads) {
     const std::vector<Listed> files = {
         {"/c/a.jpg", 100, "jpg"},
@@ -115,7 +116,7 @@ TEST(TypeCountTest, CountsEqualACountOfTheFixtureOnAnyNumberOfThreads) {
         {"/c/src/weird.zzqq", 9, "zzqq"},
         {"/c/bad\xFF.txt", 11, "txt"},
         {"/c/docs/n.txt", 1200, "txt", 50, 2},
-        {"/c/docs/deep/n2.txt", 1200, "txt", 50, 2},
+        {"/c/docs/deep/n2.json", 1200, "json", 50, 2},
     };
     MemoryFileSystem fileSystem;
     for (const Listed& file : files)
