@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,13 @@ TEST(SpaceGapTest, EachCauseHasItsFigureAndTheyAddUpToTheUsedSpace) {
         };
         for (const std::string& line : lines)
             EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
+        // A tooltip wraps no line itself: the text's lines stay short.
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            EXPECT_LE(end - start, 78u) << text.substr(start, end - start);
+            start = end + 1;
+        }
     }
 }
 
