@@ -228,5 +228,20 @@ TEST(CappedSumTest, ARealTreeOfHugeSparseFilesStopsAtTheLargestValue) {
     }
 }
 
+// A record's counts of folders are 32 bits: they stop at their largest value and never wrap
+// round, and never go below 0.
+TEST(CappedSumTest, CountsOfFoldersStopAtTheirLargestValue) {
+    FolderCounter count;
+    count.set(4'294'967'290);
+    count.add(3);
+    EXPECT_EQ(count.get(), 4'294'967'293);
+    count.add(100);
+    EXPECT_EQ(count.get(), 4'294'967'295);
+    count.set(5'000'000'000);
+    EXPECT_EQ(count.get(), 4'294'967'295);
+    count.set(-1);
+    EXPECT_EQ(count.get(), 0);
+}
+
 }  // namespace
 }  // namespace vorlent
