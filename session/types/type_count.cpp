@@ -39,10 +39,11 @@ struct FolderTask {
     std::shared_ptr<const std::string> path;
 };
 
-// What the threads share: a small queue of folders per thread, how many threads are at work,
-// the files with several links counted so far. A thread takes the newest folder of its own
-// queue (a subfolder of what it just listed, whose entries the system still has at hand), or
-// else the oldest of the fullest other queue, the largest part of the tree waiting.
+// What the threads share: a small queue of folders per thread, each with its own lock, how
+// many folders wait and how many threads are at work, the files with several links counted so
+// far. A thread takes the newest folder of its own queue (a subfolder of what it just listed,
+// whose entries the system still has at hand), or else the oldest of another's, the largest
+// part of the tree waiting there. Only a thread that finds none takes the common lock, to wait.
 class SharedCount {
 public:
     SharedCount(std::size_t threads, const std::atomic<bool>& stop)
@@ -50,67 +51,58 @@ public:
 
     // False when the thread's queue is full: the caller walks the folder itself.
     bool offer(std::size_t thread, FolderTask& task) {
-        std::lock_guard lock(mutex_);
-        std::deque<FolderTask>& queue = queues_[thread];
-        if (queue.size() >= kQueuedPerThread)
-            return false;
-        queue.push_back(std::move(task));
-        ++queued_;
-        if (waiting_ > 0)
+        {
+            Queue& queue = queues_[thread];
+            std::lock_guard lock(queue.mutex);
+            if (queue.tasks.size() >= kQueuedPerThread)
+                return false;
+            queue.tasks.push_back(std::move(task));
+        }
+        queued_.fetch_add(1);
+        // A sleeper counts itself before it looks at the queued folders, so either it sees
+        // this one or this sees it.
+        if (sleepers_.load() > 0) {
+            std::lock_guard lock(mutex_);
             ready_.notify_one();
+        }
         return true;
     }
 
-    // The next folder; none once every queue is empty and no thread is at work (which could
-    // then hand in no more), or once the count stops.
+    // The next folder; none once no folder waits and no thread is at work (which could then
+    // hand in no more), or once the count stops. The caller's own folder is done.
     bool take(std::size_t thread, FolderTask& task) {
-        std::unique_lock lock(mutex_);
-        --atWork_;
+        atWork_.fetch_sub(1);
         while (true) {
             if (stop_.load(std::memory_order_relaxed)) {
-                for (auto& queue : queues_)
-                    queue.clear();
-                queued_ = 0;
-                ready_.notify_all();
+                end();
                 return false;
             }
-            if (queued_ > 0) {
-                std::deque<FolderTask>* from = &queues_[thread];
-                if (from->empty()) {
-                    for (auto& queue : queues_) {
-                        if (queue.size() > from->size())
-                            from = &queue;
-                    }
-                    task = std::move(from->front());
-                    from->pop_front();
-                } else {
-                    task = std::move(from->back());
-                    from->pop_back();
-                }
-                --queued_;
-                ++atWork_;
+            if (queued_.load() > 0 && takeFrom(thread, task))
                 return true;
+            std::unique_lock lock(mutex_);
+            sleepers_.fetch_add(1);
+            if (queued_.load() > 0 || stop_.load(std::memory_order_relaxed)) {
+                sleepers_.fetch_sub(1);
+                continue;
             }
-            if (atWork_ == 0) {
+            if (atWork_.load() == 0) {
+                sleepers_.fetch_sub(1);
                 ready_.notify_all();
                 return false;
             }
-            ++waiting_;
             ready_.wait(lock);
-            --waiting_;
+            sleepers_.fetch_sub(1);
         }
     }
 
     // A thread joins the count at work (with the top folder in hand, or about to take one),
     // or leaves it without taking any (it could not be started).
-    void joinAtWork() {
-        std::lock_guard lock(mutex_);
-        ++atWork_;
-    }
+    void joinAtWork() { atWork_.fetch_add(1); }
     void leave() {
-        std::lock_guard lock(mutex_);
-        if (--atWork_ == 0)
+        if (atWork_.fetch_sub(1) == 1) {
+            std::lock_guard lock(mutex_);
             ready_.notify_all();
+        }
     }
 
     // A link of a file with several met by a thread. Which link brings the file's bytes must
@@ -139,12 +131,51 @@ public:
     }
 
 private:
+    struct alignas(64) Queue {
+        std::mutex mutex;
+        std::deque<FolderTask> tasks;
+    };
+
+    // Takes the newest folder of the thread's own queue or the oldest of another's. The taker
+    // counts as at work before the folder leaves its queue, so that no moment shows neither.
+    bool takeFrom(std::size_t thread, FolderTask& task) {
+        atWork_.fetch_add(1);
+        for (std::size_t step = 0; step < queues_.size(); ++step) {
+            Queue& queue = queues_[(thread + step) % queues_.size()];
+            std::lock_guard lock(queue.mutex);
+            if (queue.tasks.empty())
+                continue;
+            if (step == 0) {
+                task = std::move(queue.tasks.back());
+                queue.tasks.pop_back();
+            } else {
+                task = std::move(queue.tasks.front());
+                queue.tasks.pop_front();
+            }
+            queued_.fetch_sub(1);
+            return true;
+        }
+        atWork_.fetch_sub(1);
+        return false;
+    }
+
+    // The count stops: the folders waiting are dropped and every sleeper wakes to end.
+    void end() {
+        for (Queue& queue : queues_) {
+            std::lock_guard lock(queue.mutex);
+            queued_.fetch_sub(static_cast<long>(queue.tasks.size()));
+            queue.tasks.clear();
+        }
+        std::lock_guard lock(mutex_);
+        ready_.notify_all();
+    }
+
+    std::vector<Queue> queues_;
+    std::atomic<long> queued_{0};
+    std::atomic<int> atWork_{0};
+    std::atomic<int> sleepers_{0};
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::vector<std::deque<FolderTask>> queues_;
-    std::size_t queued_ = 0;
-    int atWork_ = 0;
-    int waiting_ = 0;
     const std::atomic<bool>& stop_;
     struct FileIdentity {
         std::uint64_t device = 0;
