@@ -13,6 +13,7 @@
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/path_clipboard.h"
 #include "toolkit/report_list_view.h"
+#include "ui/space_entries.h"
 
 namespace vorlent {
 
@@ -63,7 +64,14 @@ std::unique_ptr<QMenu> MainWindowMenus::DirTreeMenu(QPoint place) {
         return nullptr;
     const std::string* mount = mountPoint();
     std::string native = mount ? nativeFolderPath(*folder, *mount) : std::string();
-    return pathMenu(&tree, native, native, folder);
+    std::unique_ptr<QMenu> menu = pathMenu(&tree, native, native, folder);
+    // Entries that free space.
+    if (space_) {
+        if (!menu)
+            menu = std::make_unique<QMenu>(&tree);
+        space_->addFolderEntries(*menu, *folder);
+    }
+    return menu && !menu->isEmpty() ? std::move(menu) : nullptr;
 }
 
 std::unique_ptr<QMenu> MainWindowMenus::filelistMenu(QPoint place) {
@@ -77,7 +85,14 @@ std::unique_ptr<QMenu> MainWindowMenus::filelistMenu(QPoint place) {
         return nullptr;
     std::string native = nativeFolderPath(*folder, *mount);
     std::string file = below(native, list.row(row).caption);
-    return pathMenu(&list, std::move(native), std::move(file), nullptr);
+    std::unique_ptr<QMenu> menu = pathMenu(&list, std::move(native), std::move(file), nullptr);
+    // Entries that free space.
+    if (space_) {
+        if (!menu)
+            menu = std::make_unique<QMenu>(&list);
+        space_->addFileListEntries(*menu, row);
+    }
+    return menu && !menu->isEmpty() ? std::move(menu) : nullptr;
 }
 
 std::unique_ptr<QMenu> MainWindowMenus::TopTenMenu(QPoint place) {
@@ -88,8 +103,15 @@ std::unique_ptr<QMenu> MainWindowMenus::TopTenMenu(QPoint place) {
     const auto* data = dynamic_cast<const TopTenRowData*>(list.rowData(row));
     if (!data || data->nativeFolder.empty())
         return nullptr;
-    return pathMenu(&list, data->nativeFolder, below(data->nativeFolder, list.row(row).caption),
-                    nullptr);
+    std::unique_ptr<QMenu> menu = pathMenu(
+        &list, data->nativeFolder, below(data->nativeFolder, list.row(row).caption), nullptr);
+    // Entries that free space.
+    if (space_) {
+        if (!menu)
+            menu = std::make_unique<QMenu>(&list);
+        space_->addTopTenEntries(*menu, row);
+    }
+    return menu && !menu->isEmpty() ? std::move(menu) : nullptr;
 }
 
 std::unique_ptr<QMenu> MainWindowMenus::pathMenu(QWidget* parent, std::string nativeFolder,

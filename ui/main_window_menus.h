@@ -30,6 +30,7 @@ class ReportListView;
 }  // namespace toolkit
 
 class TFolderMap;
+class SpaceEntries;
 
 // The controls that get a context menu, and the window they belong to.
 struct MenuWidgets {
@@ -58,6 +59,10 @@ public:
     void copyPath(const std::string& nativePath);
     void showMap(const FolderNode* folder);
 
+    // The entries that free space ("Move to Trash", "Delete...", "Rescan folder"), added at
+    // the end of each menu; none until set.
+    void setSpaceEntries(SpaceEntries* entries) { space_ = entries; }
+
     // The folder map window; nullptr until "Show map" was first chosen.
     TFolderMap* folderMap() { return map_.get(); }
 
@@ -78,6 +83,7 @@ private:
     // between the menu and the choice (a scan may begin while a menu is open).
     std::uint64_t treeResets_ = 0;
     std::unique_ptr<TFolderMap> map_;
+    SpaceEntries* space_ = nullptr;
 };
 
 }  // namespace vorlent

@@ -3,6 +3,7 @@
 // thread; each call is handed to the window thread and carried out there, in the order the
 // calling thread made its calls.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ public:
     void beginUpdate(ListControl list) override;
     void endUpdate(ListControl list) override;
     void clearList(ListControl list) override;
+    void rememberTreePlace() override;
+    void restoreTreePlace() override;
     void addDuplicateRows(std::vector<DuplicateRow> rows) override;
     void fillTopTen(std::vector<TopTenRow> rows) override;
     void showAnimationFrame(int frame) override;
@@ -36,12 +39,18 @@ public:
     // Window thread: carries out the changes handed over and still waiting, at once, so that
     // a thread waiting in a hand-over goes on while the window thread waits for it to end.
     void runWaitingChanges() const { guiThread_.runWaiting(); }
+    // Called on the window thread once a tree walked anew shows its place again (the folder
+    // views list the selected folder's files anew).
+    void setTreePlaceRestored(std::function<void()> restored) {
+        treePlaceRestored_ = std::move(restored);
+    }
 
 private:
     ScanWidgets widgets_;
     toolkit::MessageBoxes& messageBoxes_;
     ExitRequest exit_;
     toolkit::GuiThread guiThread_;
+    std::function<void()> treePlaceRestored_;
 };
 
 }  // namespace vorlent

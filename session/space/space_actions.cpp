@@ -112,6 +112,32 @@ std::optional<ChosenItem> SpaceActions::fileItem(const FolderNode& folder, std::
     return chosen;
 }
 
+std::optional<ChosenItem> SpaceActions::fileItemIn(const std::string& nativeFolder,
+                                                   const std::string& folderPathText,
+                                                   std::string_view name, std::int64_t size) const {
+    const ScanDrive& drive = run_.scanDrive();
+    if (!drive.drive || name.empty())
+        return std::nullopt;
+    const std::string& mount = drive.drive->mountPoint;
+    const std::string below = mount.empty() || mount.back() != '/' ? mount + "/" : mount;
+    std::string relative;
+    if (nativeFolder != mount) {
+        if (nativeFolder.compare(0, below.size(), below) != 0)
+            return std::nullopt;
+        relative = nativeFolder.substr(below.size());
+    }
+    ChosenItem chosen;
+    chosen.item.way.volumeRoot = mount;
+    chosen.item.way.relativePath =
+        relative.empty() ? std::string(name) : relative + "/" + std::string(name);
+    chosen.item.kind = ItemKind::kFile;
+    chosen.item.size = size;
+    chosen.pathText = folderPathText + "\\" + std::string(name);
+    chosen.bytes = size;
+    chosen.files = 1;
+    return chosen;
+}
+
 bool SpaceActions::liesInTrash(const ChosenItem& chosen) const {
     const std::string first = firstName(chosen.item.way.relativePath);
     if (first == volumeTrashName_ || first == ".Trash")

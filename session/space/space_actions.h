@@ -61,6 +61,11 @@ public:
     // A file directly in the folder, of that name and size as listed.
     std::optional<ChosenItem> fileItem(const FolderNode& folder, std::string_view name,
                                        std::int64_t size) const;
+    // A file of the folder of that native path (as the Top 20 rows hold it, built from the
+    // listed names) and path text; none when the folder lies outside the drive's mount point.
+    std::optional<ChosenItem> fileItemIn(const std::string& nativeFolder,
+                                         const std::string& folderPathText, std::string_view name,
+                                         std::int64_t size) const;
     // The item lies in one of the drive's trash folders or the home trash, or is one.
     bool liesInTrash(const ChosenItem& item) const;
 
