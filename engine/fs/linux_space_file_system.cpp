@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <utility>
 
+#include "engine/fs/entry_status.h"
+#include "engine/fs/linux_listed_file.h"
+#include "engine/fs/listed_entry_reach.h"
+
 namespace vorlent {
 
 namespace {
@@ -41,7 +45,48 @@ bool countEntries(int parent, const std::string& name, std::int64_t& files, std:
     return true;
 }
 
+// The item found (read only) as the entry that the guarded way reaches again: its identity as
+// it is now, which the check against the scan has just vouched for.
+int entryOf(const ListedItem& item, ReachedItem& found, ListedEntry& entry) {
+    EntryStatus status;
+    if (const int error = readEntryStatus(found.folder.get(), found.name.c_str(), status);
+        error != 0) {
+        return error;
+    }
+    if (status.device != found.status.st_dev || status.inode != found.status.st_ino)
+        return kChangedSinceScan;
+    entry.volumeRoot = item.way.volumeRoot;
+    entry.relativePath = item.way.relativePath;
+    entry.device = status.device;
+    entry.inode = status.inode;
+    entry.mount = status.mount;
+    entry.life = status.life;
+    entry.isFolder = item.kind == ItemKind::kFolder;
+    return 0;
+}
+
 }  // namespace
+
+int reachGuarded(const ListedItem& item, ListedEntry& entry, ReachedItem& reached) {
+    ReachedItem found;
+    if (const int error = reachAndCheck(item, found); error != 0)
+        return error;
+    if (const int error = entryOf(item, found, entry); error != 0)
+        return error;
+    ReachedEntry guarded;
+    if (const int error = reachListedEntry(entry, guarded); error != 0)
+        return error;
+    reached.folder = std::move(guarded.folder);
+    reached.name = std::move(guarded.name);
+    reached.rootIdentity = found.rootIdentity;
+    if (fstatat(reached.folder.get(), reached.name.c_str(), &reached.status, AT_SYMLINK_NOFOLLOW) !=
+        0) {
+        return errno;
+    }
+    if (!isSameItem(reached.status, found.status))
+        return kChangedSinceScan;
+    return 0;
+}
 
 int reachAndCheck(const ListedItem& item, ReachedItem& reached) {
     if (const int error = reachListedItem(item.way, item.kind, reached); error != 0)
@@ -72,7 +117,8 @@ LinuxSpaceFileSystem::LinuxSpaceFileSystem(TrashPlaces places) : places_(std::mo
 
 TrashOutcome LinuxSpaceFileSystem::moveToTrash(const ListedItem& item) {
     ReachedItem reached;
-    if (const int error = reachAndCheck(item, reached); error != 0) {
+    ListedEntry entry;
+    if (const int error = reachGuarded(item, entry, reached); error != 0) {
         TrashOutcome outcome;
         outcome.error = error;
         return outcome;
@@ -81,22 +127,21 @@ TrashOutcome LinuxSpaceFileSystem::moveToTrash(const ListedItem& item) {
 }
 
 int LinuxSpaceFileSystem::deleteFile(const ListedItem& file) {
-    ReachedItem reached;
-    if (const int error = reachAndCheck(file, reached); error != 0)
+    ReachedItem found;
+    if (const int error = reachAndCheck(file, found); error != 0)
         return error;
-    // The name is looked at right before it goes; without AT_REMOVEDIR a folder put in its
-    // place meanwhile is refused too.
-    struct stat current;
-    if (fstatat(reached.folder.get(), reached.name.c_str(), &current, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    if (!isSameItem(current, reached.status))
-        return kChangedSinceScan;
-    return unlinkat(reached.folder.get(), reached.name.c_str(), 0) == 0 ? 0 : errno;
+    ListedEntry entry;
+    if (const int error = entryOf(file, found, entry); error != 0)
+        return error;
+    found = ReachedItem();
+    // Removed as the duplicate files dialog removes a file, by the one guarded way.
+    return linuxDeleteListedFile(entry);
 }
 
 FolderRemoval LinuxSpaceFileSystem::deleteFolder(const ListedItem& folder) {
     ReachedItem reached;
-    if (const int error = reachAndCheck(folder, reached); error != 0) {
+    ListedEntry entry;
+    if (const int error = reachGuarded(folder, entry, reached); error != 0) {
         FolderRemoval outcome;
         outcome.error = error;
         return outcome;

@@ -22,7 +22,12 @@ private:
     TrashPlaces places_;
 };
 
-// Reaches the item and checks it against what was listed; 0 or an error number.
+// Finds the item by its names (read only: no link followed, on the drive's mount) and checks
+// it against what the scan listed; 0 or an error number.
 int reachAndCheck(const ListedItem& item, ReachedItem& reached);
+// That, then the item as it is now (device, inode, mount, the inode's life) reached again by
+// the one guarded way to the disk (listed_entry_reach.h), whose folder and name the change
+// acts on.
+int reachGuarded(const ListedItem& item, ListedEntry& entry, ReachedItem& reached);
 
 }  // namespace vorlent

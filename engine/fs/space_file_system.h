@@ -17,7 +17,7 @@ namespace vorlent {
 
 // A file or folder as the scan (or the listing of a folder's files) listed it.
 struct ListedItem {
-    ListedFile way;  // its names from the volume's root; device and inode 0 where not listed
+    ListedEntry way;  // its names from the volume's root; no identity: the scan keeps none
     ItemKind kind = ItemKind::kFile;
     // A file: its apparent size as listed; -1 when not known.
     std::int64_t size = -1;

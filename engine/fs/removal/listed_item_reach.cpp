@@ -18,7 +18,7 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 }  // namespace
 
-int reachListedItem(const ListedFile& item, ItemKind kind, ReachedItem& reached) {
+int reachListedItem(const ListedEntry& item, ItemKind kind, ReachedItem& reached) {
     const std::vector<std::string_view> names = item.names();
     if (names.empty() || item.volumeRoot.empty() ||
         item.volumeRoot.find('\0') != std::string::npos) {

@@ -1,9 +1,11 @@
 #pragma once
-// A listed file or folder reached again at the moment of a change: its volume's root is
-// opened, then each folder on its way relative to the one before (openat, O_NOFOLLOW |
-// O_DIRECTORY), every one on the root's mount; then its name is looked at in the last folder
-// without following a link. Whoever changes the disk acts on the name only through the
-// descriptors held here, so that no path is resolved again.
+// A file or folder of the scanned tree found again by its names, read only, before a change:
+// its volume's root is opened, then each folder on its way relative to the one before
+// (openat, O_NOFOLLOW | O_DIRECTORY), every one on the root's mount; then its name is looked
+// at in the last folder without following a link. The scan keeps no device or inode of its
+// folders and files, so what is found here is checked against the scan's figures
+// (linux_space_file_system.h), and its identity as it is now is what the one guarded way to
+// the disk (listed_entry_reach.h) then reaches again for the change itself.
 
 #include <sys/stat.h>
 
@@ -31,7 +33,7 @@ enum class ItemKind { kFile, kFolder };
 // listed and ENOTDIR the other way round, ESTALE when the name names another file or folder
 // than the one listed (device and inode; an inode of 0 in the listing checks the kind only),
 // EBUSY for a folder that is a mount point.
-int reachListedItem(const ListedFile& item, ItemKind kind, ReachedItem& reached);
+int reachListedItem(const ListedEntry& item, ItemKind kind, ReachedItem& reached);
 
 // The same item, device and inode, as two status reads tell it.
 inline bool isSameItem(const struct stat& one, const struct stat& other) {
