@@ -65,6 +65,8 @@ public:
 signals:
     // The user asks to select that folder in the main window's tree.
     void folderChosen(const vorlent::FolderNode* folder);
+    // A right-click on a folder's piece: the main window offers its entries for the folder.
+    void folderMenuRequested(const vorlent::FolderNode* folder, QPoint place);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

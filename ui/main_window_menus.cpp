@@ -194,8 +194,22 @@ void MainWindowMenus::showMap(const FolderNode* folder) {
             widgets_.DirTree->selectNode(chosen);
             widgets_.window->activateWindow();
         });
+        connect(map_.get(), &TFolderMap::folderMenuRequested, this,
+                [this](const FolderNode* folder, QPoint place) {
+                    if (std::unique_ptr<QMenu> menu = mapMenu(folder))
+                        menu->exec(place);
+                });
     }
     map_->showFolder(folder);
+}
+
+std::unique_ptr<QMenu> MainWindowMenus::mapMenu(const FolderNode* folder) {
+    // Entries that free space, on a piece of the map.
+    if (!space_ || !folder || !map_ || widgets_.DirTree->isUpdating())
+        return nullptr;
+    auto menu = std::make_unique<QMenu>(map_.get());
+    space_->addFolderEntries(*menu, *folder);
+    return menu->isEmpty() ? nullptr : std::move(menu);
 }
 
 }  // namespace vorlent

@@ -53,6 +53,8 @@ public:
     std::unique_ptr<QMenu> DirTreeMenu(QPoint place);
     std::unique_ptr<QMenu> filelistMenu(QPoint place);
     std::unique_ptr<QMenu> TopTenMenu(QPoint place);
+    // The menu for a folder's piece of the folder map: the entries that free space.
+    std::unique_ptr<QMenu> mapMenu(const FolderNode* folder);
 
     // The entries' actions.
     void openFolder(const std::string& nativeFolder);

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
+#include "map/folder_map.h"
+#include "map/map_canvas.h"
 #include "tests/engine/walk_fixtures.h"
 #include "tests/ui/window_fixture.h"
 #include "toolkit/folder_tree_view.h"
@@ -192,6 +196,31 @@ TEST(WindowSpaceTest, TheScrollPositionHolds) {
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->record.FolderName, "m150");
     EXPECT_EQ(space.selectedName(), "m161");
+}
+
+// A right-click on a folder's piece of the map offers the entries for that folder.
+TEST(WindowSpaceTest, TheMapOffersTheEntriesOnAFoldersPiece) {
+    SpaceBench space;
+    space.menus().showMap(space.folder({}));
+    TFolderMap* map = space.menus().folderMap();
+    ASSERT_NE(map, nullptr);
+    map->resize(500, 500);
+    QCoreApplication::processEvents();
+    const auto point = map->Canvas->scene()->pointOn(*space.folder({"big"}), map::ItemKind::Folder);
+    ASSERT_TRUE(point.has_value());
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const QAction* action : popup->actions())
+                shown << action->text();
+            popup->close();
+        }
+    });
+    QContextMenuEvent request(QContextMenuEvent::Mouse, point->toPoint(),
+                              map->Canvas->mapToGlobal(point->toPoint()));
+    QApplication::sendEvent(map->Canvas, &request);
+    EXPECT_EQ(shown, QStringList({"Move to Trash", "Delete...", "Rescan folder"}));
+    map->close();
 }
 
 // The files list and the Top 20 act on their rows; the files list is listed anew.
