@@ -174,7 +174,9 @@ void ScanRun::RefreshThread(ScanDrive drive, const std::function<void()>& change
     view_.rememberTreePlace();
     view_.beginUpdate(ListControl::DirTree);
     std::unique_ptr<FolderNode> shown = std::exchange(model_.root, std::move(fresh));
-    model_.drive = figures;
+    // The volume's size and cluster size stay what they are (the window thread reads the
+    // size as it lists a folder's files); what a change alters is the free space.
+    model_.drive.DriveFree = figures.DriveFree;
     model_.ListedNode = nullptr;
     const ScanTotals& totals = model_.totals;
     view_.setCaption(Caption::sizelabel, format_.FormatSize(model_.drive.DriveSize));

@@ -70,8 +70,9 @@ SpaceActions::SpaceActions(ScanModel& model, ScanRun& run, SpaceFileSystem& file
 
 bool SpaceActions::mayAct() const {
     const ScanFlags& flags = model_.flags;
-    return model_.root && !flags.ScanRunning && !flags.ShutdownRequested && !flags.StartupQuiet &&
-           run_.scanDrive().drive.has_value();
+    // The root is looked at only once no scan runs: a refresh replaces it while one does.
+    return !flags.ScanRunning && !flags.ShutdownRequested && !flags.StartupQuiet &&
+           model_.root != nullptr && run_.scanDrive().drive.has_value();
 }
 
 std::optional<ChosenItem> SpaceActions::folderItem(const FolderNode& folder) const {
