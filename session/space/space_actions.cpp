@@ -146,7 +146,11 @@ bool SpaceActions::liesInTrash(const ChosenItem& chosen) const {
     if (homeTrash_.empty())
         return false;
     const std::string native = chosen.item.way.nativePath();
-    return native == homeTrash_ || native.compare(0, homeTrash_.size() + 1, homeTrash_ + "/") == 0;
+    const auto below = [](const std::string& path, const std::string& folder) {
+        return path.compare(0, folder.size() + 1, folder + "/") == 0;
+    };
+    // A folder that holds the home trash cannot move into it either.
+    return native == homeTrash_ || below(native, homeTrash_) || below(homeTrash_, native);
 }
 
 std::string SpaceActions::itemsText(const std::vector<ChosenItem>& items) const {

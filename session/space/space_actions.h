@@ -66,7 +66,8 @@ public:
     std::optional<ChosenItem> fileItemIn(const std::string& nativeFolder,
                                          const std::string& folderPathText, std::string_view name,
                                          std::int64_t size) const;
-    // The item lies in one of the drive's trash folders or the home trash, or is one.
+    // The item lies in one of the drive's trash folders or the home trash, or is one, or is a
+    // folder that holds the home trash.
     bool liesInTrash(const ChosenItem& item) const;
 
     // "Delete ...?" with the path text (or the number of items), the size and the number of

@@ -310,5 +310,31 @@ TEST_F(SpaceRefreshTest, AnItemChangedSinceTheScanIsLeftAndTold) {
     freshScanEquals(kept);
 }
 
+// Move to Trash does not apply to what lies in a trash, nor to a folder that holds the home
+// trash.
+TEST_F(SpaceRefreshTest, WhatLiesInATrashIsTold) {
+    fs::create_directories(vol("home/me/.local/share/Trash/files"));
+    fs::create_directories(vol(".Trash-" + std::to_string(places.user) + "/files/old"));
+    Scan kept(files, drives, format, clock);
+    kept.scan('t');
+    LinuxSpaceFileSystem space(places);
+    RecordingSpaceView spaceView;
+    SpaceActions actions(kept.model, kept.run, space, spaceView, format,
+                         vol("home/me/.local/share/Trash"), places.user);
+    const std::vector<std::pair<std::vector<std::string>, bool>> cases = {
+        {{"home"}, true},
+        {{"home", "me", ".local", "share", "Trash", "files"}, true},
+        {{".Trash-" + std::to_string(places.user), "files", "old"}, true},
+        {{"keep"}, false},
+        {{"keep", "inner"}, false},
+    };
+    for (const auto& [names, inTrash] : cases) {
+        SCOPED_TRACE(names.back());
+        const FolderNode* node = nodeAt(*kept.model.root, names);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(actions.liesInTrash(*actions.folderItem(*node)), inTrash);
+    }
+}
+
 }  // namespace
 }  // namespace vorlent
