@@ -12,14 +12,13 @@
 
 #include "engine/capped_sum.h"
 #include "engine/fs/folder_identity.h"
+#include "engine/fs/linux_folder.h"
 #include "engine/fs/owned_descriptor.h"
 #include "engine/fs/removal/listed_item_reach.h"
 
 namespace vorlent {
 
 namespace {
-
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // One folder being emptied: its descriptor, its names read in full before any is removed (a
 // folder changed while it is read may skip entries), and whether something in it stays.
@@ -65,7 +64,8 @@ public:
         Emptying first;
         first.name = top.name;
         first.status = top.status;
-        first.folder = OwnedDescriptor(openat(top.folder.get(), top.name.c_str(), kFolderFlags));
+        first.folder =
+            OwnedDescriptor(openat(top.folder.get(), top.name.c_str(), kFolderOpenFlags));
         const std::optional<FolderIdentity> identity =
             first.folder ? identifyFolder(first.folder.get()) : std::nullopt;
         if (!identity || identity->device != top.status.st_dev ||
@@ -74,7 +74,6 @@ public:
             return;
         }
         mount_.emplace(*identity);
-        device_ = top.status.st_dev;
         if (!enter(first)) {
             outcome_.error = outcome_.firstLeftError;
             outcome_.foldersLeft = 0;
@@ -143,15 +142,14 @@ private:
         Emptying sub;
         sub.name = name;
         sub.status = status;
-        sub.folder = OwnedDescriptor(openat(folder.folder.get(), name.c_str(), kFolderFlags));
-        const std::optional<FolderIdentity> identity =
-            sub.folder ? identifyFolder(sub.folder.get()) : std::nullopt;
-        const bool sameFolder =
-            identity && identity->device == status.st_dev && identity->inode == status.st_ino;
         // A mount point shows another volume (or this one again): never entered, and the
-        // folders above it stay.
-        if (!sameFolder || !mount_->holds(*identity) || status.st_dev != device_) {
-            leave(!sub.folder ? errno : (sameFolder ? EXDEV : ESTALE));
+        // folders above it stay. A folder swapped since its status was read is not entered
+        // either.
+        const FolderStep step = openFolderBelow(folder.folder.get(), name.c_str(), *mount_);
+        sub.folder = OwnedDescriptor(step.fd);
+        if (!sub.folder || step.identity.device != status.st_dev ||
+            step.identity.inode != status.st_ino) {
+            leave(!sub.folder ? step.error : ESTALE);
             ++outcome_.foldersLeft;
             folder.keeps = true;
             return;
@@ -184,7 +182,6 @@ private:
     FolderRemoval& outcome_;
     std::optional<TreeMount> mount_;
     std::vector<Emptying> stack_;
-    dev_t device_ = 0;
 };
 
 }  // namespace

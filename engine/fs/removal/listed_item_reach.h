@@ -18,11 +18,10 @@
 namespace vorlent {
 
 struct ReachedItem {
-    OwnedDescriptor root;    // the volume's root, as the item's way starts
-    OwnedDescriptor folder;  // the folder that holds the item
-    std::string name;        // the item's name in that folder
-    struct stat status {};   // what the name names now, not followed
-    FolderIdentity rootIdentity;
+    OwnedDescriptor folder;       // the folder that holds the item
+    std::string name;             // the item's name in that folder
+    struct stat status {};        // what the name names now, not followed
+    FolderIdentity rootIdentity;  // the volume's root, where the way starts
 };
 
 enum class ItemKind { kFile, kFolder };

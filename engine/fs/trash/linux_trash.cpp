@@ -14,6 +14,8 @@
 #include <string_view>
 
 #include "engine/fs/folder_identity.h"
+#include "engine/fs/linux_folder.h"
+#include "engine/fs/mount_table.h"
 #include "engine/fs/owned_descriptor.h"
 #include "engine/fs/trash/trash_info.h"
 
@@ -21,7 +23,6 @@ namespace vorlent {
 
 namespace {
 
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr std::string_view kInfoSuffix = ".trashinfo";
 // Names tried for one item before giving up: "name", "name.2", ... "name.N".
 constexpr int kMostNameTries = 1000;
@@ -33,23 +34,6 @@ struct OpenTrash {
     OwnedDescriptor info;
     bool isHome = false;
 };
-
-// Mount points in /proc/self/mountinfo write space, tab, newline and "\" as octal escapes.
-std::string unescapeMountPath(std::string_view field) {
-    std::string path;
-    for (std::size_t at = 0; at < field.size(); ++at) {
-        if (field[at] == '\\' && at + 3 < field.size()) {
-            const std::string_view digits = field.substr(at + 1, 3);
-            if (digits.find_first_not_of("01234567") == std::string_view::npos) {
-                path.push_back(static_cast<char>(std::stoi(std::string(digits), nullptr, 8)));
-                at += 3;
-                continue;
-            }
-        }
-        path.push_back(field[at]);
-    }
-    return path;
-}
 
 bool sameMount(int one, int other) {
     const std::optional<FolderIdentity> first = identifyFolder(one);
@@ -64,7 +48,7 @@ OwnedDescriptor openOrMakeFolder(int parent, const char* name, int& error) {
         error = errno;
         return OwnedDescriptor();
     }
-    OwnedDescriptor folder(openat(parent, name, kFolderFlags));
+    OwnedDescriptor folder(openat(parent, name, kFolderOpenFlags));
     if (!folder)
         error = errno;
     return folder;
@@ -103,7 +87,7 @@ std::optional<OpenTrash> openVolumeTrash(int top, const std::string& topPath, ui
     const std::string below = topPath == "/" ? std::string() : topPath;
     // .Trash, made by the administrator for every user: only a real folder with the sticky
     // bit is trusted, and never through a link.
-    OwnedDescriptor shared(openat(top, ".Trash", kFolderFlags));
+    OwnedDescriptor shared(openat(top, ".Trash", kFolderOpenFlags));
     struct stat status;
     if (shared && fstat(shared.get(), &status) == 0 && S_ISDIR(status.st_mode) &&
         (status.st_mode & S_ISVTX) != 0 && sameMount(shared.get(), itemFolder)) {
@@ -299,7 +283,7 @@ std::string mountPointOf(int folder) {
         if (!(fields >> id >> parent >> numbers >> root >> point))
             continue;
         if (id == *identity->mount)
-            return unescapeMountPath(point);
+            return decodeOctalEscapes(point);
     }
     return {};
 }
