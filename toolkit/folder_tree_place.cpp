@@ -41,6 +41,11 @@ FolderTreeView::FolderNames FolderTreeView::namesOf(const FolderNode& node) {
     return {names.rbegin(), names.rend()};
 }
 
+const FolderNode* FolderTreeView::nodeNamed(const FolderNames& names, bool nearest) const {
+    const FolderNode* root = folderModel_->nodeAt(folderModel_->index(0, 0));
+    return root ? findByNames(root, names, nearest) : nullptr;
+}
+
 void FolderTreeView::preferSelection(std::vector<FolderNames> folders) {
     preferred_ = std::move(folders);
 }

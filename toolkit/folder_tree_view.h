@@ -52,6 +52,9 @@ public:
     // preference holds for the next restore only.
     void restorePlace();
     void preferSelection(std::vector<FolderNames> folders);
+    // The folder of those names in the tree shown; with nearest, the deepest folder on the way
+    // that the tree still holds. nullptr when none (and while detached).
+    const FolderNode* nodeNamed(const FolderNames& names, bool nearest) const;
 
 signals:
     // Before the selection moves to another node (to is nullptr when it becomes empty).

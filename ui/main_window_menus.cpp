@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <utility>
 
 #include "map/folder_map.h"
 #include "report/top_ten_page.h"
@@ -201,6 +202,20 @@ void MainWindowMenus::showMap(const FolderNode* folder) {
                 });
     }
     map_->showFolder(folder);
+}
+
+void MainWindowMenus::noteMapPlace() {
+    mapPlace_.reset();
+    if (map_ && map_->isVisible() && map_->centre())
+        mapPlace_ = toolkit::FolderTreeView::namesOf(*map_->centre());
+}
+
+void MainWindowMenus::restoreMapPlace() {
+    const std::optional<std::vector<std::string>> place = std::exchange(mapPlace_, std::nullopt);
+    if (!place || !map_ || !map_->isVisible())
+        return;
+    if (const FolderNode* folder = widgets_.DirTree->nodeNamed(*place, true))
+        map_->showFolder(folder);
 }
 
 std::unique_ptr<QMenu> MainWindowMenus::mapMenu(const FolderNode* folder) {

@@ -13,7 +13,9 @@
 #include <QPoint>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/scan_model.h"
 #include "session/scan/scan_run.h"
@@ -65,6 +67,11 @@ public:
     // the end of each menu; none until set.
     void setSpaceEntries(SpaceEntries* entries) { space_ = entries; }
 
+    // Around a refresh that replaces the tree: the folder the map shows is noted by its names
+    // and shown again in the new tree (the nearest folder above it that is still there).
+    void noteMapPlace();
+    void restoreMapPlace();
+
     // The folder map window; nullptr until "Show map" was first chosen.
     TFolderMap* folderMap() { return map_.get(); }
 
@@ -86,6 +93,7 @@ private:
     std::uint64_t treeResets_ = 0;
     std::unique_ptr<TFolderMap> map_;
     SpaceEntries* space_ = nullptr;
+    std::optional<std::vector<std::string>> mapPlace_;
 };
 
 }  // namespace vorlent

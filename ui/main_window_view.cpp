@@ -129,7 +129,11 @@ void MainWindowView::clearList(ListControl list) {
 }
 
 void MainWindowView::rememberTreePlace() {
-    guiThread_.post([this] { widgets_.DirTree->rememberPlace(); });
+    guiThread_.post([this] {
+        widgets_.DirTree->rememberPlace();
+        if (treePlaceNoted_)
+            treePlaceNoted_();
+    });
 }
 
 void MainWindowView::restoreTreePlace() {

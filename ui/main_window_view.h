@@ -44,6 +44,9 @@ public:
     void setTreePlaceRestored(std::function<void()> restored) {
         treePlaceRestored_ = std::move(restored);
     }
+    // Called on the window thread as the tree notes its place, before the tree walked anew
+    // replaces it (the folder map notes the folder it shows).
+    void setTreePlaceNoted(std::function<void()> noted) { treePlaceNoted_ = std::move(noted); }
 
 private:
     ScanWidgets widgets_;
@@ -51,6 +54,7 @@ private:
     ExitRequest exit_;
     toolkit::GuiThread guiThread_;
     std::function<void()> treePlaceRestored_;
+    std::function<void()> treePlaceNoted_;
 };
 
 }  // namespace vorlent

@@ -108,7 +108,11 @@ WiredMainWindow::WiredMainWindow(const WindowServices& services, QPoint openerTo
                      [this](const QString& text) { form_.setStatusText(text); }},
                     services, run_, *services.spaceFileSystem, *services.trashPlaces) {
     menus_.setSpaceEntries(&spaceEntries_);
-    scanView_.setTreePlaceRestored([this] { folderViews_.showRefreshedFolder(); });
+    scanView_.setTreePlaceNoted([this] { menus_.noteMapPlace(); });
+    scanView_.setTreePlaceRestored([this] {
+        folderViews_.showRefreshedFolder();
+        menus_.restoreMapPlace();
+    });
     QObject::connect(&form_, &TVorlentForm::timerTicked, [this] { control_.Timer1Timer(); });
     QObject::connect(&form_, &TVorlentForm::closeChosen, [this] { control_.ClosebuttonClick(); });
     QObject::connect(&form_, &TVorlentForm::driveChosen,

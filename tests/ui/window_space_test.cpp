@@ -19,6 +19,7 @@
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/report_list_view.h"
 #include "ui/main_window_menus.h"
+#include "ui/space_entries.h"
 
 namespace vorlent {
 namespace {
@@ -220,6 +221,17 @@ TEST(WindowSpaceTest, TheMapOffersTheEntriesOnAFoldersPiece) {
                               map->Canvas->mapToGlobal(point->toPoint()));
     QApplication::sendEvent(map->Canvas, &request);
     EXPECT_EQ(shown, QStringList({"Move to Trash", "Delete...", "Rescan folder"}));
+
+    // After the change the map shows its folder again, of the tree walked anew.
+    map->showFolder(space.folder({"big"}));
+    SpaceEntries& entries = space.bench.app->wiredMainWindow()->spaceEntries();
+    const FolderNode* sub = space.folder({"big", "sub"});
+    entries.moveToTrash({*entries.actions().folderItem(*sub)}, sub);
+    ASSERT_TRUE(space.bench.waitForScanEnd());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(space.bench.space->calls(), std::vector<std::string>{"trash /c/big/sub"});
+    EXPECT_EQ(map->centre(), space.folder({"big"}));
+    EXPECT_NE(map->Canvas->scene(), nullptr);
     map->close();
 }
 
