@@ -17,10 +17,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -159,6 +159,15 @@ TEST_F(SpaceVolumeTest, ItemsOnTheHomeFoldersFileSystemGoToTheHomeTrash) {
     EXPECT_NE(info.find("\nPath=" + percentEncodePath(vol("music/song.ogg")) + "\n"),
               std::string::npos)
         << info;
+    file("music/albums/one/track.ogg");
+    const TrashOutcome folder =
+        LinuxSpaceFileSystem(places).moveToTrash(item("music/albums", ItemKind::kFolder));
+    ASSERT_EQ(folder.error, 0);
+    EXPECT_EQ(folder.trashFolder, places.homeTrash);
+    EXPECT_TRUE(exists(places.homeTrash + "/files/albums/one/track.ogg"));
+    EXPECT_NE(readText(places.homeTrash + "/info/albums.trashinfo")
+                  .find("\nPath=" + percentEncodePath(vol("music/albums")) + "\n"),
+              std::string::npos);
     EXPECT_FALSE(exists(vol(".Trash-" + std::to_string(places.user))));
 }
 
