@@ -32,7 +32,6 @@ struct OpenTrash {
     std::string path;
     OwnedDescriptor files;
     OwnedDescriptor info;
-    bool isHome = false;
 };
 
 bool sameMount(int one, int other) {
@@ -149,11 +148,7 @@ std::optional<OpenTrash> openHomeTrash(const TrashPlaces& places, const ReachedI
         error = errno;
         return std::nullopt;
     }
-    std::optional<OpenTrash> opened =
-        openTrashParts(std::move(trash), places.homeTrash, item.folder.get(), error);
-    if (opened)
-        opened->isHome = true;
-    return opened;
+    return openTrashParts(std::move(trash), places.homeTrash, item.folder.get(), error);
 }
 
 // The names tried in files/: the item's own, then with ".2", ".3", ...; short enough that
