@@ -113,6 +113,7 @@ TFolderMap::TFolderMap(toolkit::FolderTreeModel& tree, const ValueFormat& format
     connect(Canvas, &map::MapCanvas::pieceHovered, this, &TFolderMap::showHovered);
     connect(Canvas, &map::MapCanvas::folderClicked, this, &TFolderMap::centreOn);
     connect(Canvas, &map::MapCanvas::folderDoubleClicked, this, &TFolderMap::folderChosen);
+    connect(Canvas, &map::MapCanvas::folderMenuRequested, this, &TFolderMap::folderMenuRequested);
     // Emitted synchronously inside the model's beginUpdate, before its caller goes on to
     // change or release any node.
     connect(&tree_, &QAbstractItemModel::modelAboutToBeReset, this, &TFolderMap::treeResetting);

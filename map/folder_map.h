@@ -75,6 +75,8 @@ signals:
     void folderChosen(const vorlent::FolderNode* folder);
     // The user asks for the file types of that folder.
     void typesChosen(const vorlent::FolderNode* folder);
+    // A right-click on a folder's piece: the main window offers its entries for the folder.
+    void folderMenuRequested(const vorlent::FolderNode* folder, QPoint place);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

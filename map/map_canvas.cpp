@@ -1,5 +1,6 @@
 #include "map/map_canvas.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -138,6 +139,12 @@ void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
 void MapCanvas::leaveEvent(QEvent*) {
     pointer_.reset();
     hover(-1);
+}
+
+void MapCanvas::contextMenuEvent(QContextMenuEvent* event) {
+    const MapItem* item = itemOf(scene_ ? scene_->itemAt(QPointF(event->pos())) : -1);
+    if (item && item->kind == ItemKind::Folder)
+        emit folderMenuRequested(item->folder, event->globalPos());
 }
 
 void MapCanvas::mousePressEvent(QMouseEvent* event) {

@@ -48,6 +48,8 @@ signals:
     // A double-click: the folder that its first click went to, or else the folder of the
     // piece under it.
     void folderDoubleClicked(const vorlent::FolderNode* folder);
+    // A right-click on a folder's piece (the centre's included), at that place on the screen.
+    void folderMenuRequested(const vorlent::FolderNode* folder, QPoint place);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,6 +60,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     // Lays the map out for the current size and paints it into the kept picture.

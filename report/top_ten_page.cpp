@@ -42,8 +42,8 @@ void TopTenPage::fill(std::vector<TopTenRow> rows) {
     for (TopTenRow& row : rows) {
         listRows.push_back({std::move(row.name),
                             {std::move(row.sizeText)},
-                            std::make_unique<TopTenRowData>(std::move(row.folderPath),
-                                                            std::move(row.nativeFolder))});
+                            std::make_unique<TopTenRowData>(
+                                std::move(row.folderPath), std::move(row.nativeFolder), row.size)});
     }
     TopTen->addRows(std::move(listRows));
 }

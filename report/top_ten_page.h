@@ -5,6 +5,7 @@
 // the folder that holds its file in the main window's status bar.
 
 #include <QWidget>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,12 @@ namespace vorlent {
 // What a Top 20 row owns besides its texts: the full path of the folder that holds the file,
 // "C:" for a file in the drive's root.
 struct TopTenRowData : toolkit::RowData {
-    explicit TopTenRowData(std::string path, std::string native = {})
-        : folderPath(std::move(path)), nativeFolder(std::move(native)) {}
+    explicit TopTenRowData(std::string path, std::string native = {}, std::int64_t bytes = -1)
+        : folderPath(std::move(path)), nativeFolder(std::move(native)), size(bytes) {}
     std::string folderPath;
     // The folder as the file system names it; empty where the drive names no volume.
     std::string nativeFolder;
+    std::int64_t size;  // the file's apparent size; -1 when not known
 };
 
 class TopTenPage : public QWidget {

@@ -13,6 +13,7 @@ packages=(
   xvfb xauth x11-utils x11-apps xdotool
   fonts-liberation fonts-dejavu-core
   ncdu gdu
+  trash-cli
   dpkg-dev file desktop-file-utils appstream lintian man-db
 )
 

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/scan_model.h"
 #include "toolkit/folder_tree_model.h"
@@ -35,6 +37,24 @@ public:
     const FolderNode* selectedNode() const;
     // Selects the node and makes it current; nullptr empties the selection.
     void selectNode(const FolderNode* node);
+
+    // A folder named by its names from the root's child down (empty: the root), so that it
+    // can be found again in a tree walked anew.
+    using FolderNames = std::vector<std::string>;
+    static FolderNames namesOf(const FolderNode& node);
+    // Notes the place the view shows, by names: the expanded folders, the folder at the top of
+    // the view and the selected one (folder_tree_place.cpp). Before an update of a tree walked
+    // anew; nothing while the view is in an update.
+    void rememberPlace();
+    // After that update: expands the folders noted that the new tree still holds, selects the
+    // first of the preferred folders that it holds, else the selected one or the nearest
+    // folder above it that it holds, and puts the folder noted at the top again. The
+    // preference holds for the next restore only.
+    void restorePlace();
+    void preferSelection(std::vector<FolderNames> folders);
+    // The folder of those names in the tree shown; with nearest, the deepest folder on the way
+    // that the tree still holds. nullptr when none (and while detached).
+    const FolderNode* nodeNamed(const FolderNames& names, bool nearest) const;
 
 signals:
     // Before the selection moves to another node (to is nullptr when it becomes empty).
@@ -67,6 +87,16 @@ private:
     QTimer fitColumn_;
     // The widest caption measured on screen since the rows shown last shrank, with its indent.
     int widestShown_ = 0;
+    // The place noted by rememberPlace.
+    struct Place {
+        bool noted = false;
+        std::vector<FolderNames> expanded;  // parents before their children
+        FolderNames top;
+        FolderNames selected;
+        bool hadSelection = false;
+    };
+    Place place_;
+    std::vector<FolderNames> preferred_;
 };
 
 }  // namespace vorlent::toolkit

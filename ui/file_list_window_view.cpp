@@ -16,7 +16,10 @@ FileListWindowView::FileListWindowView(FileListWidgets widgets)
     : widgets_(std::move(widgets)), changes_(widgets_.window) {}
 
 void FileListWindowView::setStatus(ListingNumber listing, const std::string& text) {
-    changes_.post(listing, [this, text] { widgets_.showStatus(toolkit::displayText(text)); });
+    changes_.post(listing, [this, text] {
+        if (!statusKept_)
+            widgets_.showStatus(toolkit::displayText(text));
+    });
 }
 
 void FileListWindowView::setPagelisterEnabled(ListingNumber listing, bool enabled) {

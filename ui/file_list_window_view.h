@@ -26,6 +26,9 @@ public:
     void setListing(const FolderFileListing& listing) {
         changes_.follow([&listing](JobNumber job) { return listing.isCurrent(job); });
     }
+    // Window thread: while kept, the listings leave the status bar as it is (a listing made
+    // anew after a move to the Trash keeps the text that tells of the move).
+    void keepStatus(bool kept) { statusKept_ = kept; }
 
     void setStatus(ListingNumber listing, const std::string& text) override;
     void setPagelisterEnabled(ListingNumber listing, bool enabled) override;
@@ -50,6 +53,7 @@ private:
     std::int64_t singleNameBytes_ = 0;
     std::int64_t linkedBytes_ = 0;
     toolkit::JobChanges changes_;
+    bool statusKept_ = false;
 
 public:
     // The boxes the error box is shown through; set before a listing starts.

@@ -1,6 +1,7 @@
 #include "ui/folder_views.h"
 
 #include <QLabel>
+#include <QTabWidget>
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -158,8 +159,22 @@ void FolderViews::setFolderPicture(const FolderNode* node, TreeImage picture) {
 }
 
 void FolderViews::listSelectedFolderFiles() {
+    view_.keepStatus(false);
     // The tree hands out no node while it is in an update, so a scan's nodes are never listed.
     listing_.listSelectedFolder(widgets_.DirTree->selectedNode(), run_.scanDrive());
+}
+
+void FolderViews::showRefreshedFolder() {
+    const FolderNode* selected = widgets_.DirTree->selectedNode();
+    DirTreeChange(selected);
+    QTabWidget* pages = widgets_.files.Pagelister;
+    if (pages->currentWidget() == nullptr ||
+        !pages->currentWidget()->isAncestorOf(widgets_.files.filelist)) {
+        return;
+    }
+    listing_.cutShort();
+    view_.keepStatus(true);
+    listing_.listSelectedFolder(selected, run_.scanDrive());
 }
 
 void FolderViews::filelistColumnClick(int column) {

@@ -36,6 +36,10 @@ public:
 
     // The page "Files of selected folder" was chosen (after "Ready" was shown).
     void listSelectedFolderFiles();
+    // A tree walked anew shows its place again: the selected folder's figures are shown and,
+    // on the page "Files of selected folder", its files are listed anew, leaving the status
+    // bar as it is.
+    void showRefreshedFolder();
 
     // A column header was clicked; only "Size" and "Count" sort, found by caption.
     void filelistColumnClick(int column);

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <utility>
 
 #include "map/folder_map.h"
 #include "report/top_ten_page.h"
@@ -14,6 +15,7 @@
 #include "toolkit/path_clipboard.h"
 #include "toolkit/report_list_view.h"
 #include "types/file_types_window.h"
+#include "ui/space_entries.h"
 
 namespace vorlent {
 
@@ -64,7 +66,14 @@ std::unique_ptr<QMenu> MainWindowMenus::DirTreeMenu(QPoint place) {
         return nullptr;
     const std::string* mount = mountPoint();
     std::string native = mount ? nativeFolderPath(*folder, *mount) : std::string();
-    return pathMenu(&tree, native, native, folder);
+    std::unique_ptr<QMenu> menu = pathMenu(&tree, native, native, folder);
+    // Entries that free space.
+    if (space_) {
+        if (!menu)
+            menu = std::make_unique<QMenu>(&tree);
+        space_->addFolderEntries(*menu, *folder);
+    }
+    return menu && !menu->isEmpty() ? std::move(menu) : nullptr;
 }
 
 std::unique_ptr<QMenu> MainWindowMenus::filelistMenu(QPoint place) {
@@ -78,7 +87,14 @@ std::unique_ptr<QMenu> MainWindowMenus::filelistMenu(QPoint place) {
         return nullptr;
     std::string native = nativeFolderPath(*folder, *mount);
     std::string file = below(native, list.row(row).caption);
-    return pathMenu(&list, std::move(native), std::move(file), nullptr);
+    std::unique_ptr<QMenu> menu = pathMenu(&list, std::move(native), std::move(file), nullptr);
+    // Entries that free space.
+    if (space_) {
+        if (!menu)
+            menu = std::make_unique<QMenu>(&list);
+        space_->addFileListEntries(*menu, row);
+    }
+    return menu && !menu->isEmpty() ? std::move(menu) : nullptr;
 }
 
 std::unique_ptr<QMenu> MainWindowMenus::TopTenMenu(QPoint place) {
@@ -89,8 +105,15 @@ std::unique_ptr<QMenu> MainWindowMenus::TopTenMenu(QPoint place) {
     const auto* data = dynamic_cast<const TopTenRowData*>(list.rowData(row));
     if (!data || data->nativeFolder.empty())
         return nullptr;
-    return pathMenu(&list, data->nativeFolder, below(data->nativeFolder, list.row(row).caption),
-                    nullptr);
+    std::unique_ptr<QMenu> menu = pathMenu(
+        &list, data->nativeFolder, below(data->nativeFolder, list.row(row).caption), nullptr);
+    // Entries that free space.
+    if (space_) {
+        if (!menu)
+            menu = std::make_unique<QMenu>(&list);
+        space_->addTopTenEntries(*menu, row);
+    }
+    return menu && !menu->isEmpty() ? std::move(menu) : nullptr;
 }
 
 std::unique_ptr<QMenu> MainWindowMenus::pathMenu(QWidget* parent, std::string nativeFolder,
@@ -180,6 +203,11 @@ void MainWindowMenus::showMap(const FolderNode* folder) {
             widgets_.window->activateWindow();
         });
         connect(map_.get(), &TFolderMap::typesChosen, this, &MainWindowMenus::showTypes);
+        connect(map_.get(), &TFolderMap::folderMenuRequested, this,
+                [this](const FolderNode* folder, QPoint place) {
+                    if (std::unique_ptr<QMenu> menu = mapMenu(folder))
+                        menu->exec(place);
+                });
     }
     map_->showFolder(folder);
 }
@@ -191,6 +219,29 @@ void MainWindowMenus::showTypes(const FolderNode* folder) {
                                               services_.format, systemThreads());
     }
     types_->showFolder(mount ? folder : nullptr, mount ? *mount : std::string());
+}
+
+void MainWindowMenus::noteMapPlace() {
+    mapPlace_.reset();
+    if (map_ && map_->isVisible() && map_->centre())
+        mapPlace_ = toolkit::FolderTreeView::namesOf(*map_->centre());
+}
+
+void MainWindowMenus::restoreMapPlace() {
+    const std::optional<std::vector<std::string>> place = std::exchange(mapPlace_, std::nullopt);
+    if (!place || !map_ || !map_->isVisible())
+        return;
+    if (const FolderNode* folder = widgets_.DirTree->nodeNamed(*place, true))
+        map_->showFolder(folder);
+}
+
+std::unique_ptr<QMenu> MainWindowMenus::mapMenu(const FolderNode* folder) {
+    // Entries that free space, on a piece of the map.
+    if (!space_ || !folder || !map_ || widgets_.DirTree->isUpdating())
+        return nullptr;
+    auto menu = std::make_unique<QMenu>(map_.get());
+    space_->addFolderEntries(*menu, *folder);
+    return menu->isEmpty() ? nullptr : std::move(menu);
 }
 
 }  // namespace vorlent

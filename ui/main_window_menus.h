@@ -14,7 +14,9 @@
 #include <QPoint>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/scan_model.h"
 #include "session/scan/scan_run.h"
@@ -32,6 +34,7 @@ class ReportListView;
 
 class TFolderMap;
 class TFileTypes;
+class SpaceEntries;
 
 // The controls that get a context menu, and the window they belong to.
 struct MenuWidgets {
@@ -54,12 +57,23 @@ public:
     std::unique_ptr<QMenu> DirTreeMenu(QPoint place);
     std::unique_ptr<QMenu> filelistMenu(QPoint place);
     std::unique_ptr<QMenu> TopTenMenu(QPoint place);
+    // The menu for a folder's piece of the folder map: the entries that free space.
+    std::unique_ptr<QMenu> mapMenu(const FolderNode* folder);
 
     // The entries' actions.
     void openFolder(const std::string& nativeFolder);
     void copyPath(const std::string& nativePath);
     void showMap(const FolderNode* folder);
     void showTypes(const FolderNode* folder);
+
+    // The entries that free space ("Move to Trash", "Delete...", "Rescan folder"), added at
+    // the end of each menu; none until set.
+    void setSpaceEntries(SpaceEntries* entries) { space_ = entries; }
+
+    // Around a refresh that replaces the tree: the folder the map shows is noted by its names
+    // and shown again in the new tree (the nearest folder above it that is still there).
+    void noteMapPlace();
+    void restoreMapPlace();
 
     // The folder map window; nullptr until "Show map" was first chosen.
     TFolderMap* folderMap() { return map_.get(); }
@@ -85,6 +99,8 @@ private:
     std::uint64_t treeResets_ = 0;
     std::unique_ptr<TFolderMap> map_;
     std::unique_ptr<TFileTypes> types_;
+    SpaceEntries* space_ = nullptr;
+    std::optional<std::vector<std::string>> mapPlace_;
 };
 
 }  // namespace vorlent

@@ -135,6 +135,22 @@ void MainWindowView::clearList(ListControl list) {
     guiThread_.post([this, list] { listOf(widgets_, list)->clear(); });
 }
 
+void MainWindowView::rememberTreePlace() {
+    guiThread_.post([this] {
+        widgets_.DirTree->rememberPlace();
+        if (treePlaceNoted_)
+            treePlaceNoted_();
+    });
+}
+
+void MainWindowView::restoreTreePlace() {
+    guiThread_.post([this] {
+        widgets_.DirTree->restorePlace();
+        if (treePlaceRestored_)
+            treePlaceRestored_();
+    });
+}
+
 void MainWindowView::addDuplicateRows(std::vector<DuplicateRow> rows) {
     // The list's block is made here, on the scan thread, and the names are released here too:
     // the window thread only moves the block into the list.

@@ -3,6 +3,7 @@
 // thread; each call is handed to the window thread and carried out there, in the order the
 // calling thread made its calls.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     void beginUpdate(ListControl list) override;
     void endUpdate(ListControl list) override;
     void clearList(ListControl list) override;
+    void rememberTreePlace() override;
+    void restoreTreePlace() override;
     void addDuplicateRows(std::vector<DuplicateRow> rows) override;
     void fillTopTen(std::vector<TopTenRow> rows) override;
     void showAnimationFrame(int frame) override;
@@ -37,12 +40,22 @@ public:
     // Window thread: carries out the changes handed over and still waiting, at once, so that
     // a thread waiting in a hand-over goes on while the window thread waits for it to end.
     void runWaitingChanges() const { guiThread_.runWaiting(); }
+    // Called on the window thread once a tree walked anew shows its place again (the folder
+    // views list the selected folder's files anew).
+    void setTreePlaceRestored(std::function<void()> restored) {
+        treePlaceRestored_ = std::move(restored);
+    }
+    // Called on the window thread as the tree notes its place, before the tree walked anew
+    // replaces it (the folder map notes the folder it shows).
+    void setTreePlaceNoted(std::function<void()> noted) { treePlaceNoted_ = std::move(noted); }
 
 private:
     ScanWidgets widgets_;
     toolkit::MessageBoxes& messageBoxes_;
     ExitRequest exit_;
     toolkit::GuiThread guiThread_;
+    std::function<void()> treePlaceRestored_;
+    std::function<void()> treePlaceNoted_;
 };
 
 }  // namespace vorlent

@@ -9,6 +9,7 @@
 #include "duplicates/dup_file_info.h"
 #include "engine/fs/linux_dup_dialog_file_system.h"
 #include "engine/fs/linux_file_system.h"
+#include "engine/fs/linux_space_file_system.h"
 #include "engine/fs/mount_table.h"
 #include "engine/threads/thread_starter.h"
 #include "report/saveform.h"
@@ -39,6 +40,10 @@ VorlentApp::VorlentApp(AppParts parts) : parts_(std::move(parts)) {
         throw std::invalid_argument("VorlentApp: a part of the application is missing");
     if (!parts_.desktop)
         parts_.desktop = std::make_unique<toolkit::QtDesktopOpener>();
+    if (!parts_.trashPlaces)
+        parts_.trashPlaces = TrashPlaces::ofThisProcess();
+    if (!parts_.spaceFileSystem)
+        parts_.spaceFileSystem = std::make_unique<LinuxSpaceFileSystem>(*parts_.trashPlaces);
     // The title names the application to the desktop before any window exists; the help
     // file name waits in the settings until the help viewer is asked for it.
     QCoreApplication::setApplicationName(settings_.title);
@@ -66,9 +71,20 @@ void VorlentApp::start() {
 }
 
 WindowServices VorlentApp::windowServices() {
-    return {model_,        *parts_.fileSystem,   parts_.drives,   parts_.format,
-            *parts_.clock, *parts_.messageBoxes, settings_,       *saveform_,
-            *DupFileInfo,  parts_.exit,          *parts_.desktop, parts_.mountPoints};
+    return {model_,
+            *parts_.fileSystem,
+            parts_.drives,
+            parts_.format,
+            *parts_.clock,
+            *parts_.messageBoxes,
+            settings_,
+            *saveform_,
+            *DupFileInfo,
+            parts_.exit,
+            *parts_.desktop,
+            parts_.mountPoints,
+            parts_.spaceFileSystem.get(),
+            &*parts_.trashPlaces};
 }
 
 void VorlentApp::openMainWindow(QPoint openerTopLeft, char letter) {
@@ -87,7 +103,16 @@ WiredMainWindow::WiredMainWindow(const WindowServices& services, QPoint openerTo
       // counted.
       control_(services.model, run_, scanView_, services.format, services.clock),
       folderViews_(form_.folderWidgets(), services, run_),
-      menus_({&form_, form_.DirTree, form_.filelist, form_.TopTen}, services, run_) {
+      menus_({&form_, form_.DirTree, form_.filelist, form_.TopTen}, services, run_),
+      spaceEntries_({&form_, form_.DirTree, form_.filelist, form_.TopTen,
+                     [this](const QString& text) { form_.setStatusText(text); }},
+                    services, run_, *services.spaceFileSystem, *services.trashPlaces) {
+    menus_.setSpaceEntries(&spaceEntries_);
+    scanView_.setTreePlaceNoted([this] { menus_.noteMapPlace(); });
+    scanView_.setTreePlaceRestored([this] {
+        folderViews_.showRefreshedFolder();
+        menus_.restoreMapPlace();
+    });
     QObject::connect(&form_, &TVorlentForm::timerTicked, [this] { control_.Timer1Timer(); });
     QObject::connect(&form_, &TVorlentForm::closeChosen, [this] { control_.ClosebuttonClick(); });
     QObject::connect(&form_, &TVorlentForm::driveChosen,

@@ -6,12 +6,14 @@
 
 #include <QPoint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/fs/drive_table.h"
 #include "engine/fs/dup_dialog_file_system.h"
 #include "engine/fs/file_system.h"
+#include "engine/fs/space_file_system.h"
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
 #include "session/duplicates/dup_date_time.h"
@@ -22,6 +24,7 @@
 #include "ui/folder_views.h"
 #include "ui/main_window_menus.h"
 #include "ui/main_window_view.h"
+#include "ui/space_entries.h"
 #include "ui/vorlent_form.h"
 #include "ui/window_services.h"
 
@@ -60,6 +63,7 @@ public:
     ScanControl& control() { return control_; }
     FolderViews& folderViews() { return folderViews_; }
     MainWindowMenus& menus() { return menus_; }
+    SpaceEntries& spaceEntries() { return spaceEntries_; }
 
 private:
     void endScanThreads();
@@ -71,6 +75,7 @@ private:
     ScanControl control_;
     FolderViews folderViews_;
     MainWindowMenus menus_;
+    SpaceEntries spaceEntries_;
 };
 
 // What the application scans through and how it ends.
@@ -90,6 +95,10 @@ struct AppParts {
     // The mount point of every mounted file system, lettered or not (the folder tree tells a
     // folder where another volume is mounted from one that could not be read).
     std::vector<std::string> mountPoints = {};
+    // What "Move to Trash" and "Delete..." go through, and where the user's trashes are;
+    // none: the machine's, for this process's user.
+    std::unique_ptr<SpaceFileSystem> spaceFileSystem = {};
+    std::optional<TrashPlaces> trashPlaces = {};
 
     // The machine's file system and volumes, the system clock, the regional separators
     // (setlocale must have run), real message boxes, and the end of the message loop.

@@ -10,6 +10,7 @@
 
 #include "engine/fs/drive_table.h"
 #include "engine/fs/file_system.h"
+#include "engine/fs/space_file_system.h"
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
 #include "session/scan/clock.h"
@@ -45,6 +46,8 @@ struct WindowServices {
     toolkit::DesktopOpener& desktop;
     // The mount point of every mounted file system, read at start.
     const std::vector<std::string>& mountPoints;
+    SpaceFileSystem* spaceFileSystem = nullptr;
+    const TrashPlaces* trashPlaces = nullptr;
 };
 
 }  // namespace vorlent

@@ -130,6 +130,88 @@ void ScanRun::ScanThread(ScanDrive drive) {
     model_.flags.ScanRunning = false;
 }
 
+bool ScanRun::RefreshScan(std::function<void()> change, std::function<void()> done) {
+    waitForThreads();
+    view_.setEnabled(Control::DriveSelection, false);
+    model_.flags.ScanRunning = true;
+    const std::optional<std::error_code> error = startThread(
+        [this, drive = scanDrive_, change = std::move(change), done = std::move(done)]() mutable {
+            RefreshThread(std::move(drive), change, done);
+        });
+    if (!error)
+        return true;
+    model_.flags.ScanRunning = false;
+    view_.setEnabled(Control::DriveSelection, true);
+    view_.showErrorBox(error->message());
+    return false;
+}
+
+void ScanRun::RefreshThread(ScanDrive drive, const std::function<void()>& change,
+                            const std::function<void()>& done) {
+    if (change)
+        change();
+    probeRoot(drive);
+    // The new tree is walked beside the one shown, which the windows keep reading meanwhile;
+    // the Top 20 table, the totals and the duplicate index are the walk's alone until the new
+    // tree is published (the windows show copies of them).
+    const DriveFigures figures = FormDriveFigures(fileSystem_, drives_, drive.letter);
+    std::unique_ptr<FolderNode> fresh = newRootNode(drive.rootText, figures.DriveSize >= 0);
+    emptyTopFiles(model_.topFiles);
+    model_.totals.TotalFiles.set(0);
+    model_.totals.TotalFolders.set(0);
+    model_.totals.FileSlackSum = 0;
+    model_.totals.DuplicateCount = 0;
+    if (figures.DriveSize >= 0)
+        walkDrive(drive, *fresh);
+    if (model_.flags.ShutdownRequested) {
+        model_.duplicates.release();
+        model_.flags.ScanRunning = false;
+        return;
+    }
+    model_.totals.DuplicateCount = model_.duplicates.duplicateCount();
+    std::vector<DuplicateRow> duplicateRows = model_.duplicates.rows();
+    model_.duplicates.release();
+    orderChildren(*fresh);
+    labelTree(*fresh);
+
+    view_.rememberTreePlace();
+    view_.beginUpdate(ListControl::DirTree);
+    std::unique_ptr<FolderNode> shown = std::exchange(model_.root, std::move(fresh));
+    // The volume's size and cluster size stay what they are (the window thread reads the
+    // size as it lists a folder's files); what a change alters is the free space.
+    model_.drive.DriveFree = figures.DriveFree;
+    model_.ListedNode = nullptr;
+    const ScanTotals& totals = model_.totals;
+    view_.setCaption(Caption::sizelabel, format_.FormatSize(model_.drive.DriveSize));
+    view_.setCaption(Caption::availablelabel, format_.FormatSize(model_.drive.DriveFree));
+    view_.setCaption(Caption::availablelabel2, format_.FormatSize(model_.drive.DriveFree));
+    view_.setCaption(Caption::dupfcount, std::to_string(totals.DuplicateCount));
+    view_.setCaption(Caption::driveusedlabel, format_.FormatSize(model_.root->record.total()));
+    view_.setCaption(Caption::filecountlabel, format_.FormatCount(totals.TotalFiles.get()));
+    view_.setCaption(Caption::foldercountlabel, format_.FormatCount(totals.TotalFolders.get()));
+    view_.setCaption(
+        Caption::folderslacklabel,
+        format_.FormatSize(FolderSlack(totals.TotalFolders.get(), model_.drive.ClusterSize)));
+    view_.setCaption(Caption::FileSlackLabel, format_.FormatSize(totals.FileSlackSum));
+    view_.beginUpdate(ListControl::duplist);
+    view_.clearList(ListControl::duplist);
+    view_.addDuplicateRows(std::move(duplicateRows));
+    view_.endUpdate(ListControl::duplist);
+    view_.beginUpdate(ListControl::TopTen);
+    view_.clearList(ListControl::TopTen);
+    FillTopTen();
+    view_.endUpdate(ListControl::TopTen);
+    view_.endUpdate(ListControl::DirTree);
+    view_.restoreTreePlace();
+    view_.setEnabled(Control::savebutton, true);
+    view_.setEnabled(Control::DriveSelection, true);
+    // The old tree goes here, off the window thread, now that no view holds a node of it.
+    shown.reset();
+    model_.flags.ScanRunning = false;
+    if (done)
+        done();
+}
+
 void ScanRun::probeRoot(ScanDrive& drive) {
     // Whether the root could be entered, asked without entering it: the process stays in the
     // folder it started in, whatever that folder has become meanwhile.
@@ -193,7 +275,8 @@ void ScanRun::FillTopTen() {
         rows.push_back({slot.FileName, format_.FormatSize(slot.FileSize), slot.FolderPath,
                         slot.Folder && scanDrive_.drive
                             ? nativeFolderPath(*slot.Folder, scanDrive_.drive->mountPoint)
-                            : std::string()});
+                            : std::string(),
+                        slot.FileSize});
         listedBytes = cappedSum(listedBytes, slot.FileSize);
     }
     view_.fillTopTen(std::move(rows));
@@ -201,9 +284,12 @@ void ScanRun::FillTopTen() {
 }
 
 void ScanRun::LabelTreeNodes() {
-    if (!model_.root)
-        return;
-    forEachPreOrder(*model_.root, [this](FolderNode& node) {
+    if (model_.root)
+        labelTree(*model_.root);
+}
+
+void ScanRun::labelTree(FolderNode& root) {
+    forEachPreOrder(root, [this](FolderNode& node) {
         if (node.imageIndex >= kDriveNotReady) {
             node.text += kNotReadySuffix;
         } else {

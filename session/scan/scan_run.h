@@ -58,6 +58,16 @@ public:
         cutShortListing_ = std::move(cutShort);
     }
 
+    // Main thread; callers see to it that no scan is being prepared or runs, and that Close
+    // has not been pressed. On a thread of its own: runs the change (a move to the Trash, a
+    // deletion; none for a rescan of what changed outside the program), then walks the drive
+    // of the tree shown again and puts the new tree, the drive figures, the totals, the Top 20
+    // and the duplicate rows in place of the old ones, the tree keeping its place
+    // (ScanView::rememberTreePlace). The windows stay usable on the old tree meanwhile; only
+    // the drive box waits. done, when given, is called on that thread at its very end, once
+    // ScanRunning is clear. False when no thread can be started (the change is not made).
+    bool RefreshScan(std::function<void()> change, std::function<void()> done = {});
+
     // Empties the tree, the file list and the Top 20 list, on the calling thread.
     void ClearScan();
     // The shutdown's clearing: ClearScan on a thread of its own, or on the calling thread
@@ -69,6 +79,8 @@ public:
 
 private:
     void ScanThread(ScanDrive drive);
+    void RefreshThread(ScanDrive drive, const std::function<void()>& change,
+                       const std::function<void()>& done);
     // A root that could be entered gets its letter in upper case; the current directory is
     // never changed.
     void probeRoot(ScanDrive& drive);
@@ -81,6 +93,7 @@ private:
     // The Top 20 rows from the table, and the space their files use.
     void FillTopTen();
     void LabelTreeNodes();
+    void labelTree(FolderNode& root);
     // Why no thread could be started; none when it runs.
     std::optional<std::error_code> startThread(std::function<void()> body);
     ThreadStarter& threads() const;

@@ -4,6 +4,7 @@
 // Every call may come from any thread; the implementation carries it out on the window
 // thread, in the order the calling thread made the calls.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ struct TopTenRow {
     // The folder as the file system names it, from the listed names ("/mnt/c/a/b"); empty
     // where the drive names no volume.
     std::string nativeFolder = {};
+    std::int64_t size = -1;  // the file's apparent size in bytes
 };
 
 class ScanView {
@@ -65,6 +67,12 @@ public:
     virtual void endUpdate(ListControl list) = 0;
     // Empties a list (for TopTen, releasing each row's folder path) or the tree view.
     virtual void clearList(ListControl list) = 0;
+    // Around the tree's update of a scan that replaces the tree in place (ScanRun::
+    // RefreshScan): the tree view notes the folders it shows expanded, the one at its top and
+    // the one selected, by their names, before it lets go of the nodes, and finds them again
+    // in the new tree after the update.
+    virtual void rememberTreePlace() {}
+    virtual void restoreTreePlace() {}
 
     virtual void addDuplicateRows(std::vector<DuplicateRow> rows) = 0;
     virtual void fillTopTen(std::vector<TopTenRow> rows) = 0;

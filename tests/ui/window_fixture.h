@@ -23,6 +23,7 @@
 #include "tests/support/listing_dup_dialog_file_system.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/memory_space_file_system.h"
 #include "tests/support/toolkit/recording_desktop_opener.h"
 #include "tests/support/toolkit/recording_message_boxes.h"
 #include "tests/support/watching_file_system.h"
@@ -117,6 +118,10 @@ public:
                        std::move(duplicates)};
         parts.desktop = std::move(opener);
         parts.mountPoints = std::move(mounts.mountPoints);
+        auto trashing = std::make_unique<testsupport::MemorySpaceFileSystem>(memory);
+        space = trashing.get();
+        parts.spaceFileSystem = std::move(trashing);
+        parts.trashPlaces = TrashPlaces{"/home/user/.local/share/Trash", 1000};
         app = std::make_unique<VorlentApp>(std::move(parts));
     }
 
@@ -171,6 +176,8 @@ public:
     testsupport::ManualClock* clock = nullptr;
     toolkit::RecordingMessageBoxes* boxes = nullptr;
     toolkit::RecordingDesktopOpener* desktop = nullptr;
+    // What "Move to Trash" and "Delete..." were asked to do, on the memory tree.
+    testsupport::MemorySpaceFileSystem* space = nullptr;
     std::vector<int> exitCodes;
     // Called when the program asks to end, before exitCodes records it.
     std::function<void()> onExitRequest;

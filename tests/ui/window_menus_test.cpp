@@ -144,8 +144,13 @@ TEST(MainWindowMenusTest, AFolderOfTheTreeOpensCopiesItsNativePathAndShowsItsMap
         ASSERT_NE(test.folder, nullptr);
         std::unique_ptr<QMenu> menu = menus.menus().DirTreeMenu(menus.placeOf(test.folder));
         ASSERT_NE(menu, nullptr);
+        // The drive's root can be rescanned, but neither moved to the Trash nor deleted.
+        const QStringList space =
+            test.folder->parent == nullptr
+                ? QStringList({"", "Rescan folder"})
+                : QStringList({"", "Move to Trash", "Delete...", "Rescan folder"});
         EXPECT_EQ(entriesOf(menu.get()),
-                  QStringList({"Open folder", "Copy path", "Show map", "Show file types"}));
+                  QStringList({"Open folder", "Copy path", "Show map", "Show file types"}) + space);
 
         choose(*menu, QStringLiteral("Copy path"));
         EXPECT_EQ(clipboardText().toUtf8().toStdString(), test.copied);
@@ -188,7 +193,8 @@ TEST(MainWindowMenusTest, AFileRowOpensItsFolderAndCopiesTheFilesNativePath) {
     ASSERT_EQ(files.rowCount(), 1);
     std::unique_ptr<QMenu> menu = menus.menus().filelistMenu(menus.placeOfRow(files, 0));
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(entriesOf(menu.get()), QStringList({"Open folder", "Copy path"}));
+    EXPECT_EQ(entriesOf(menu.get()),
+              QStringList({"Open folder", "Copy path", "", "Move to Trash", "Delete..."}));
     choose(*menu, QStringLiteral("Copy path"));
     EXPECT_EQ(clipboardText().toUtf8().toStdString(), kDeepFileCopied);
     EXPECT_EQ(clipboardUriList(), kDeepFileUri);
@@ -203,7 +209,8 @@ TEST(MainWindowMenusTest, AFileRowOpensItsFolderAndCopiesTheFilesNativePath) {
     EXPECT_EQ(top.row(0).caption, "read me.txt");
     menu = menus.menus().TopTenMenu(menus.placeOfRow(top, 0));
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(entriesOf(menu.get()), QStringList({"Open folder", "Copy path"}));
+    EXPECT_EQ(entriesOf(menu.get()),
+              QStringList({"Open folder", "Copy path", "", "Move to Trash", "Delete..."}));
     choose(*menu, QStringLiteral("Copy path"));
     EXPECT_EQ(clipboardText().toUtf8().toStdString(), kDeepFileCopied);
     EXPECT_EQ(clipboardUriList(), kDeepFileUri);
@@ -258,7 +265,8 @@ TEST(MainWindowMenusTest, TheContextMenuRequestPopsUpTheFoldersMenu) {
     QWidget* viewport = menus.form().DirTree->viewport();
     QContextMenuEvent request(QContextMenuEvent::Mouse, place, viewport->mapToGlobal(place));
     QApplication::sendEvent(viewport, &request);
-    EXPECT_EQ(shown, QStringList({"Open folder", "Copy path", "Show map", "Show file types"}));
+    EXPECT_EQ(shown, QStringList({"Open folder", "Copy path", "Show map", "Show file types", "",
+                                  "Move to Trash", "Delete...", "Rescan folder"}));
 }
 
 // A right-click on a row of a control that does not have the focus: the row under the pointer

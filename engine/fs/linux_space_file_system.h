@@ -1,0 +1,33 @@
+#pragma once
+// The machine's way to move listed items to the Trash and delete them (space_file_system.h).
+
+#include <ctime>
+#include <functional>
+
+#include "engine/fs/space_file_system.h"
+
+namespace vorlent {
+
+class LinuxSpaceFileSystem final : public SpaceFileSystem {
+public:
+    // The trashes of this process's user, the clock of the info files' dates.
+    LinuxSpaceFileSystem();
+    explicit LinuxSpaceFileSystem(TrashPlaces places);
+
+    TrashOutcome moveToTrash(const ListedItem& item) override;
+    int deleteFile(const ListedItem& file) override;
+    FolderRemoval deleteFolder(const ListedItem& folder) override;
+
+private:
+    TrashPlaces places_;
+};
+
+// Finds the item by its names (read only: no link followed, on the drive's mount) and checks
+// it against what the scan listed; 0 or an error number.
+int reachAndCheck(const ListedItem& item, ReachedItem& reached);
+// That, then the item as it is now (device, inode, mount, the inode's life) reached again by
+// the one guarded way to the disk (listed_entry_reach.h), whose folder and name the change
+// acts on.
+int reachGuarded(const ListedItem& item, ListedEntry& entry, ReachedItem& reached);
+
+}  // namespace vorlent
