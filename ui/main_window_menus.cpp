@@ -15,7 +15,7 @@
 #include "toolkit/path_clipboard.h"
 #include "toolkit/report_list_view.h"
 #include "types/file_types_window.h"
-#include "ui/space_entries.h"
+#include "ui/cleanup_entries.h"
 
 namespace vorlent {
 
@@ -68,10 +68,10 @@ std::unique_ptr<QMenu> MainWindowMenus::DirTreeMenu(QPoint place) {
     std::string native = mount ? nativeFolderPath(*folder, *mount) : std::string();
     std::unique_ptr<QMenu> menu = pathMenu(&tree, native, native, folder);
     // Entries that free space.
-    if (space_) {
+    if (cleanUp_) {
         if (!menu)
             menu = std::make_unique<QMenu>(&tree);
-        space_->addFolderEntries(*menu, *folder);
+        cleanUp_->addFolderEntries(*menu, *folder);
     }
     return menu && !menu->isEmpty() ? std::move(menu) : nullptr;
 }
@@ -89,10 +89,10 @@ std::unique_ptr<QMenu> MainWindowMenus::filelistMenu(QPoint place) {
     std::string file = below(native, list.row(row).caption);
     std::unique_ptr<QMenu> menu = pathMenu(&list, std::move(native), std::move(file), nullptr);
     // Entries that free space.
-    if (space_) {
+    if (cleanUp_) {
         if (!menu)
             menu = std::make_unique<QMenu>(&list);
-        space_->addFileListEntries(*menu, row);
+        cleanUp_->addFileListEntries(*menu, row);
     }
     return menu && !menu->isEmpty() ? std::move(menu) : nullptr;
 }
@@ -108,10 +108,10 @@ std::unique_ptr<QMenu> MainWindowMenus::TopTenMenu(QPoint place) {
     std::unique_ptr<QMenu> menu = pathMenu(
         &list, data->nativeFolder, below(data->nativeFolder, list.row(row).caption), nullptr);
     // Entries that free space.
-    if (space_) {
+    if (cleanUp_) {
         if (!menu)
             menu = std::make_unique<QMenu>(&list);
-        space_->addTopTenEntries(*menu, row);
+        cleanUp_->addTopTenEntries(*menu, row);
     }
     return menu && !menu->isEmpty() ? std::move(menu) : nullptr;
 }
@@ -237,10 +237,10 @@ void MainWindowMenus::restoreMapPlace() {
 
 std::unique_ptr<QMenu> MainWindowMenus::mapMenu(const FolderNode* folder) {
     // Entries that free space, on a piece of the map.
-    if (!space_ || !folder || !map_ || widgets_.DirTree->isUpdating())
+    if (!cleanUp_ || !folder || !map_ || widgets_.DirTree->isUpdating())
         return nullptr;
     auto menu = std::make_unique<QMenu>(map_.get());
-    space_->addFolderEntries(*menu, *folder);
+    cleanUp_->addFolderEntries(*menu, *folder);
     return menu->isEmpty() ? nullptr : std::move(menu);
 }
 

@@ -34,7 +34,7 @@ class ReportListView;
 
 class TFolderMap;
 class TFileTypes;
-class SpaceEntries;
+class CleanUpEntries;
 
 // The controls that get a context menu, and the window they belong to.
 struct MenuWidgets {
@@ -68,7 +68,7 @@ public:
 
     // The entries that free space ("Move to Trash", "Delete...", "Rescan folder"), added at
     // the end of each menu; none until set.
-    void setSpaceEntries(SpaceEntries* entries) { space_ = entries; }
+    void setCleanUpEntries(CleanUpEntries* entries) { cleanUp_ = entries; }
 
     // Around a refresh that replaces the tree: the folder the map shows is noted by its names
     // and shown again in the new tree (the nearest folder above it that is still there).
@@ -99,7 +99,7 @@ private:
     std::uint64_t treeResets_ = 0;
     std::unique_ptr<TFolderMap> map_;
     std::unique_ptr<TFileTypes> types_;
-    SpaceEntries* space_ = nullptr;
+    CleanUpEntries* cleanUp_ = nullptr;
     std::optional<std::vector<std::string>> mapPlace_;
 };
 

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "duplicates/dup_file_info.h"
+#include "engine/fs/linux_cleanup_file_system.h"
 #include "engine/fs/linux_dup_dialog_file_system.h"
 #include "engine/fs/linux_file_system.h"
-#include "engine/fs/linux_space_file_system.h"
 #include "engine/fs/mount_table.h"
 #include "engine/threads/thread_starter.h"
 #include "report/saveform.h"
@@ -43,7 +43,7 @@ VorlentApp::VorlentApp(AppParts parts) : parts_(std::move(parts)) {
     if (!parts_.trashPlaces)
         parts_.trashPlaces = TrashPlaces::ofThisProcess();
     if (!parts_.spaceFileSystem)
-        parts_.spaceFileSystem = std::make_unique<LinuxSpaceFileSystem>(*parts_.trashPlaces);
+        parts_.spaceFileSystem = std::make_unique<LinuxCleanUpFileSystem>(*parts_.trashPlaces);
     // The title names the application to the desktop before any window exists; the help
     // file name waits in the settings until the help viewer is asked for it.
     QCoreApplication::setApplicationName(settings_.title);
@@ -107,7 +107,7 @@ WiredMainWindow::WiredMainWindow(const WindowServices& services, QPoint openerTo
       spaceEntries_({&form_, form_.DirTree, form_.filelist, form_.TopTen,
                      [this](const QString& text) { form_.setStatusText(text); }},
                     services, run_, *services.spaceFileSystem, *services.trashPlaces) {
-    menus_.setSpaceEntries(&spaceEntries_);
+    menus_.setCleanUpEntries(&spaceEntries_);
     scanView_.setTreePlaceNoted([this] { menus_.noteMapPlace(); });
     scanView_.setTreePlaceRestored([this] {
         folderViews_.showRefreshedFolder();

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/fs/cleanup_file_system.h"
 #include "engine/fs/drive_table.h"
 #include "engine/fs/dup_dialog_file_system.h"
 #include "engine/fs/file_system.h"
-#include "engine/fs/space_file_system.h"
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
 #include "session/duplicates/dup_date_time.h"
@@ -21,10 +21,10 @@
 #include "session/scan/scan_control.h"
 #include "session/scan/scan_run.h"
 #include "toolkit/message_boxes.h"
+#include "ui/cleanup_entries.h"
 #include "ui/folder_views.h"
 #include "ui/main_window_menus.h"
 #include "ui/main_window_view.h"
-#include "ui/space_entries.h"
 #include "ui/vorlent_form.h"
 #include "ui/window_services.h"
 
@@ -63,7 +63,7 @@ public:
     ScanControl& control() { return control_; }
     FolderViews& folderViews() { return folderViews_; }
     MainWindowMenus& menus() { return menus_; }
-    SpaceEntries& spaceEntries() { return spaceEntries_; }
+    CleanUpEntries& spaceEntries() { return spaceEntries_; }
 
 private:
     void endScanThreads();
@@ -75,7 +75,7 @@ private:
     ScanControl control_;
     FolderViews folderViews_;
     MainWindowMenus menus_;
-    SpaceEntries spaceEntries_;
+    CleanUpEntries spaceEntries_;
 };
 
 // What the application scans through and how it ends.
@@ -97,7 +97,7 @@ struct AppParts {
     std::vector<std::string> mountPoints = {};
     // What "Move to Trash" and "Delete..." go through, and where the user's trashes are;
     // none: the machine's, for this process's user.
-    std::unique_ptr<SpaceFileSystem> spaceFileSystem = {};
+    std::unique_ptr<CleanUpFileSystem> spaceFileSystem = {};
     std::optional<TrashPlaces> trashPlaces = {};
 
     // The machine's file system and volumes, the system clock, the regional separators

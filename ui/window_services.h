@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/fs/cleanup_file_system.h"
 #include "engine/fs/drive_table.h"
 #include "engine/fs/file_system.h"
-#include "engine/fs/space_file_system.h"
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
 #include "session/scan/clock.h"
@@ -46,7 +46,7 @@ struct WindowServices {
     toolkit::DesktopOpener& desktop;
     // The mount point of every mounted file system, read at start.
     const std::vector<std::string>& mountPoints;
-    SpaceFileSystem* spaceFileSystem = nullptr;
+    CleanUpFileSystem* spaceFileSystem = nullptr;
     const TrashPlaces* trashPlaces = nullptr;
 };
 

@@ -18,8 +18,8 @@
 #include "tests/ui/window_fixture.h"
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/report_list_view.h"
+#include "ui/cleanup_entries.h"
 #include "ui/main_window_menus.h"
-#include "ui/space_entries.h"
 
 namespace vorlent {
 namespace {
@@ -50,9 +50,9 @@ QAction* entry(QMenu* menu, const QString& text) {
     return nullptr;
 }
 
-class SpaceBench {
+class CleanUpBench {
 public:
-    SpaceBench() : bench(tree) {
+    CleanUpBench() : bench(tree) {
         bench.begin('c');
         EXPECT_TRUE(bench.waitForScanEnd());
     }
@@ -91,7 +91,7 @@ public:
 };
 
 TEST(WindowCleanUpTest, TheEntriesAreOfferedWhereTheyApply) {
-    SpaceBench space;
+    CleanUpBench space;
     struct Case {
         std::vector<std::string> folder;
         bool trash, remove, trashEnabled;
@@ -145,7 +145,7 @@ TEST(WindowCleanUpTest, TheEntriesAreOfferedWhereTheyApply) {
 // folders stay expanded and the selection moves to the neighbour. Shift+Delete asks first,
 // No by default; after Yes the folder goes and its parent is selected when it has no sibling.
 TEST(WindowCleanUpTest, TheKeysOnTheTreeKeepItsPlace) {
-    SpaceBench space;
+    CleanUpBench space;
     toolkit::FolderTreeView& view = *space.form().DirTree;
     view.expand(view.folderModel().indexOf(space.folder({"big"})));
     view.expand(view.folderModel().indexOf(space.folder({"big", "sub"})));
@@ -181,7 +181,7 @@ TEST(WindowCleanUpTest, TheKeysOnTheTreeKeepItsPlace) {
 
 // The folder at the top of the tree stays there when a folder above it goes.
 TEST(WindowCleanUpTest, TheScrollPositionHolds) {
-    SpaceBench space;
+    CleanUpBench space;
     toolkit::FolderTreeView& view = *space.form().DirTree;
     view.expand(view.folderModel().indexOf(space.folder({"many"})));
     QCoreApplication::processEvents();
@@ -201,7 +201,7 @@ TEST(WindowCleanUpTest, TheScrollPositionHolds) {
 
 // A right-click on a folder's piece of the map offers the entries for that folder.
 TEST(WindowCleanUpTest, TheMapOffersTheEntriesOnAFoldersPiece) {
-    SpaceBench space;
+    CleanUpBench space;
     space.menus().showMap(space.folder({}));
     TFolderMap* map = space.menus().folderMap();
     ASSERT_NE(map, nullptr);
@@ -224,7 +224,7 @@ TEST(WindowCleanUpTest, TheMapOffersTheEntriesOnAFoldersPiece) {
 
     // After the change the map shows its folder again, of the tree walked anew.
     map->showFolder(space.folder({"big"}));
-    SpaceEntries& entries = space.bench.app->wiredMainWindow()->spaceEntries();
+    CleanUpEntries& entries = space.bench.app->wiredMainWindow()->spaceEntries();
     const FolderNode* sub = space.folder({"big", "sub"});
     entries.moveToTrash({*entries.actions().folderItem(*sub)}, sub);
     ASSERT_TRUE(space.bench.waitForScanEnd());
@@ -237,7 +237,7 @@ TEST(WindowCleanUpTest, TheMapOffersTheEntriesOnAFoldersPiece) {
 
 // The files list and the Top 20 act on their rows; the files list is listed anew.
 TEST(WindowCleanUpTest, TheListsActOnTheirRows) {
-    SpaceBench space;
+    CleanUpBench space;
     space.listFilesOf({"docs"});
     toolkit::ReportListView& files = *space.form().filelist;
     ASSERT_EQ(files.rowCount(), 2);
@@ -271,7 +271,7 @@ TEST(WindowCleanUpTest, TheListsActOnTheirRows) {
 
 // When no trash takes the item, the window says so and offers to delete it, No by default.
 TEST(WindowCleanUpTest, WithoutATrashDeletionIsOffered) {
-    SpaceBench space;
+    CleanUpBench space;
     space.bench.space->refuseTrash();
     space.form().DirTree->selectNode(space.folder({"docs"}));
     space.press(space.form().DirTree, Qt::Key_Delete);

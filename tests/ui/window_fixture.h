@@ -22,8 +22,8 @@
 #include "tests/support/gate.h"
 #include "tests/support/listing_dup_dialog_file_system.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/memory_cleanup_file_system.h"
 #include "tests/support/memory_file_system.h"
-#include "tests/support/memory_space_file_system.h"
 #include "tests/support/toolkit/recording_desktop_opener.h"
 #include "tests/support/toolkit/recording_message_boxes.h"
 #include "tests/support/watching_file_system.h"
@@ -118,7 +118,7 @@ public:
                        std::move(duplicates)};
         parts.desktop = std::move(opener);
         parts.mountPoints = std::move(mounts.mountPoints);
-        auto trashing = std::make_unique<testsupport::MemorySpaceFileSystem>(memory);
+        auto trashing = std::make_unique<testsupport::MemoryCleanUpFileSystem>(memory);
         space = trashing.get();
         parts.spaceFileSystem = std::move(trashing);
         parts.trashPlaces = TrashPlaces{"/home/user/.local/share/Trash", 1000};
@@ -177,7 +177,7 @@ public:
     toolkit::RecordingMessageBoxes* boxes = nullptr;
     toolkit::RecordingDesktopOpener* desktop = nullptr;
     // What "Move to Trash" and "Delete..." were asked to do, on the memory tree.
-    testsupport::MemorySpaceFileSystem* space = nullptr;
+    testsupport::MemoryCleanUpFileSystem* space = nullptr;
     std::vector<int> exitCodes;
     // Called when the program asks to end, before exitCodes records it.
     std::function<void()> onExitRequest;

@@ -4,7 +4,7 @@
 // (openat, O_NOFOLLOW | O_DIRECTORY), every one on the root's mount; then its name is looked
 // at in the last folder without following a link. The scan keeps no device or inode of its
 // folders and files, so what is found here is checked against the scan's figures
-// (linux_space_file_system.h), and its identity as it is now is what the one guarded way to
+// (linux_cleanup_file_system.h), and its identity as it is now is what the one guarded way to
 // the disk (listed_entry_reach.h) then reaches again for the change itself.
 
 #include <sys/stat.h>

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/fs/linux_space_file_system.h"
+#include "engine/fs/linux_cleanup_file_system.h"
 #include "engine/fs/trash/trash_info.h"
 #include "tests/engine/scratch_mounts.h"
 #include "tests/support/child_process.h"
@@ -53,7 +53,7 @@ bool exists(const std::string& path) {
     return lstat(path.c_str(), &status) == 0;
 }
 
-class SpaceVolumeTest : public ::testing::Test {
+class CleanUpVolumeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (geteuid() != 0)
@@ -100,7 +100,7 @@ protected:
 // Items on a volume other than the home folder's go to its .Trash-UID, made with mode 0700;
 // the info file records the path relative to the volume's top, percent-encoded, and the
 // moment in local time. A second item of the same name gets a name of its own.
-TEST_F(SpaceVolumeTest, ItemsGoToTheVolumesOwnTrashWithTheirInfoFiles) {
+TEST_F(CleanUpVolumeTest, ItemsGoToTheVolumesOwnTrashWithTheirInfoFiles) {
     struct Case {
         std::string relative;
         ItemKind kind;
@@ -119,7 +119,7 @@ TEST_F(SpaceVolumeTest, ItemsGoToTheVolumesOwnTrashWithTheirInfoFiles) {
     file("photos/two.jpg");
     file("other/report.txt");
     file(odd);
-    LinuxSpaceFileSystem space(places);
+    LinuxCleanUpFileSystem space(places);
     const std::string trash = vol(".Trash-" + std::to_string(places.user));
     for (const Case& test : cases) {
         SCOPED_TRACE(test.relative);
@@ -147,11 +147,11 @@ TEST_F(SpaceVolumeTest, ItemsGoToTheVolumesOwnTrashWithTheirInfoFiles) {
 }
 
 // The home trash takes items of its own file system, and records their absolute paths.
-TEST_F(SpaceVolumeTest, ItemsOnTheHomeFoldersFileSystemGoToTheHomeTrash) {
+TEST_F(CleanUpVolumeTest, ItemsOnTheHomeFoldersFileSystemGoToTheHomeTrash) {
     places.homeTrash = vol("home/user/.local/share/Trash");
     file("music/song.ogg");
     const TrashOutcome outcome =
-        LinuxSpaceFileSystem(places).moveToTrash(item("music/song.ogg", ItemKind::kFile));
+        LinuxCleanUpFileSystem(places).moveToTrash(item("music/song.ogg", ItemKind::kFile));
     ASSERT_EQ(outcome.error, 0);
     EXPECT_EQ(outcome.trashFolder, places.homeTrash);
     EXPECT_TRUE(exists(places.homeTrash + "/files/song.ogg"));
@@ -161,7 +161,7 @@ TEST_F(SpaceVolumeTest, ItemsOnTheHomeFoldersFileSystemGoToTheHomeTrash) {
         << info;
     file("music/albums/one/track.ogg");
     const TrashOutcome folder =
-        LinuxSpaceFileSystem(places).moveToTrash(item("music/albums", ItemKind::kFolder));
+        LinuxCleanUpFileSystem(places).moveToTrash(item("music/albums", ItemKind::kFolder));
     ASSERT_EQ(folder.error, 0);
     EXPECT_EQ(folder.trashFolder, places.homeTrash);
     EXPECT_TRUE(exists(places.homeTrash + "/files/albums/one/track.ogg"));
@@ -172,7 +172,7 @@ TEST_F(SpaceVolumeTest, ItemsOnTheHomeFoldersFileSystemGoToTheHomeTrash) {
 }
 
 // The administrator's .Trash is used only when it is a real folder with the sticky bit.
-TEST_F(SpaceVolumeTest, ASharedTrashIsUsedOnlyWhenItIsARealStickyFolder) {
+TEST_F(CleanUpVolumeTest, ASharedTrashIsUsedOnlyWhenItIsARealStickyFolder) {
     struct Case {
         std::string name;
         std::function<void()> make;
@@ -207,7 +207,7 @@ TEST_F(SpaceVolumeTest, ASharedTrashIsUsedOnlyWhenItIsARealStickyFolder) {
         test.make();
         file("item");
         const TrashOutcome outcome =
-            LinuxSpaceFileSystem(places).moveToTrash(item("item", ItemKind::kFile));
+            LinuxCleanUpFileSystem(places).moveToTrash(item("item", ItemKind::kFile));
         ASSERT_EQ(outcome.error, 0) << std::strerror(outcome.error);
         EXPECT_EQ(outcome.trashFolder, vol(test.expected));
         EXPECT_TRUE(exists(vol(test.expected + "/files/item")));
@@ -217,14 +217,14 @@ TEST_F(SpaceVolumeTest, ASharedTrashIsUsedOnlyWhenItIsARealStickyFolder) {
 
 // No trash on a read-only volume, nor where the user may not make one: the item stays and
 // the outcome says to offer deletion.
-TEST_F(SpaceVolumeTest, NoTrashOnAReadOnlyVolumeOrWithoutPermission) {
+TEST_F(CleanUpVolumeTest, NoTrashOnAReadOnlyVolumeOrWithoutPermission) {
     mountAt(scratch.path("ro"), "tmpfs", "tmpfs", 0, "size=1m");
     ASSERT_TRUE(scratch.file("ro/kept.txt", 3));
     ASSERT_EQ(mount(nullptr, scratch.path("ro").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
               0);
     ListedItem readOnly = item("kept.txt", ItemKind::kFile);
     readOnly.way.volumeRoot = scratch.path("ro");
-    const TrashOutcome outcome = LinuxSpaceFileSystem(places).moveToTrash(readOnly);
+    const TrashOutcome outcome = LinuxCleanUpFileSystem(places).moveToTrash(readOnly);
     EXPECT_NE(outcome.error, 0);
     EXPECT_TRUE(outcome.noTrash);
     EXPECT_TRUE(exists(scratch.path("ro/kept.txt")));
@@ -238,7 +238,7 @@ TEST_F(SpaceVolumeTest, NoTrashOnAReadOnlyVolumeOrWithoutPermission) {
     const int status = inChild([&] {
         if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
             return 77;
-        const TrashOutcome refused = LinuxSpaceFileSystem(nobody).moveToTrash(theirs);
+        const TrashOutcome refused = LinuxCleanUpFileSystem(nobody).moveToTrash(theirs);
         return refused.error != 0 && refused.noTrash ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
@@ -249,7 +249,7 @@ TEST_F(SpaceVolumeTest, NoTrashOnAReadOnlyVolumeOrWithoutPermission) {
 // A folder deleted with all in it: a volume mounted inside is never entered and stays, with
 // the folders above it; a link to a folder outside is removed as a link, the folder outside
 // untouched; a hard link loses only this name.
-TEST_F(SpaceVolumeTest, DeletingAFolderLeavesMountsAndWhatLinksPointAt) {
+TEST_F(CleanUpVolumeTest, DeletingAFolderLeavesMountsAndWhatLinksPointAt) {
     file("keep/precious.txt", 7);
     file("keep/linked.txt", 11);
     file("big/a/one.bin", 1000);
@@ -263,7 +263,7 @@ TEST_F(SpaceVolumeTest, DeletingAFolderLeavesMountsAndWhatLinksPointAt) {
     mountAt(vol("big/again"), vol("keep").c_str(), nullptr, MS_BIND, nullptr);
 
     const FolderRemoval removal =
-        LinuxSpaceFileSystem(places).deleteFolder(item("big", ItemKind::kFolder));
+        LinuxCleanUpFileSystem(places).deleteFolder(item("big", ItemKind::kFolder));
     ASSERT_EQ(removal.error, 0) << std::strerror(removal.error);
     EXPECT_EQ(removal.filesRemoved, 5);  // one, two, three, hard, outside
     EXPECT_EQ(removal.bytesRemoved, 1000 + 2000 + 3000 + 11 + 7);
@@ -280,15 +280,16 @@ TEST_F(SpaceVolumeTest, DeletingAFolderLeavesMountsAndWhatLinksPointAt) {
 
     // A folder that is itself a mount point is refused whole.
     const FolderRemoval mountPoint =
-        LinuxSpaceFileSystem(places).deleteFolder(item("big/inner/mounted", ItemKind::kFolder));
+        LinuxCleanUpFileSystem(places).deleteFolder(item("big/inner/mounted", ItemKind::kFolder));
     EXPECT_EQ(mountPoint.error, EBUSY);
-    EXPECT_EQ(LinuxSpaceFileSystem(places).moveToTrash(item("big/again", ItemKind::kFolder)).error,
-              EBUSY);
+    EXPECT_EQ(
+        LinuxCleanUpFileSystem(places).moveToTrash(item("big/again", ItemKind::kFolder)).error,
+        EBUSY);
 }
 
 // As an ordinary user, a folder that cannot be read stays, and so does the one above it; the
 // rest goes.
-TEST_F(SpaceVolumeTest, AnUnreadableFolderStaysWithTheFoldersAboveIt) {
+TEST_F(CleanUpVolumeTest, AnUnreadableFolderStaysWithTheFoldersAboveIt) {
     for (const char* path : {"mine/open/a.txt", "mine/locked/b.txt", "mine/c.txt"})
         file(path);
     for (const char* path : {"mine", "mine/open", "mine/open/a.txt", "mine/locked",
@@ -301,7 +302,7 @@ TEST_F(SpaceVolumeTest, AnUnreadableFolderStaysWithTheFoldersAboveIt) {
     const int status = inChild([&] {
         if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
             return 77;
-        const FolderRemoval removal = LinuxSpaceFileSystem(places).deleteFolder(mine);
+        const FolderRemoval removal = LinuxCleanUpFileSystem(places).deleteFolder(mine);
         if (removal.error != 0)
             return 1;
         if (removal.filesRemoved != 2 || removal.foldersRemoved != 1)
@@ -318,12 +319,12 @@ TEST_F(SpaceVolumeTest, AnUnreadableFolderStaysWithTheFoldersAboveIt) {
 
 // What changed since the scan is left as it is: a folder on the way swapped for a link to a
 // copy elsewhere, a file of another size, a folder holding other numbers of entries.
-TEST_F(SpaceVolumeTest, WhatChangedSinceTheScanIsNeitherMovedNorDeleted) {
+TEST_F(CleanUpVolumeTest, WhatChangedSinceTheScanIsNeitherMovedNorDeleted) {
     file("way/deep/target.txt", 100);
     file("copy/deep/target.txt", 100);
     fs::rename(vol("way"), vol("way.real"));
     fs::create_directory_symlink("copy", vol("way"));
-    LinuxSpaceFileSystem space(places);
+    LinuxCleanUpFileSystem space(places);
     ListedItem target = item("way/deep/target.txt", ItemKind::kFile);
     target.size = 100;
     const ListedItem deep = item("way/deep", ItemKind::kFolder);
@@ -353,7 +354,7 @@ TEST_F(SpaceVolumeTest, WhatChangedSinceTheScanIsNeitherMovedNorDeleted) {
 
 // While another thread swaps a folder inside the tree for a link to a folder outside and back,
 // again and again, deleting the tree never removes anything outside it.
-TEST_F(SpaceVolumeTest, ASwapRacingTheDeletionNeverReachesOutside) {
+TEST_F(CleanUpVolumeTest, ASwapRacingTheDeletionNeverReachesOutside) {
     for (int file = 0; file < 50; ++file)
         this->file("victim/f" + std::to_string(file));
     for (int round = 0; round < 20; ++round) {
@@ -371,7 +372,7 @@ TEST_F(SpaceVolumeTest, ASwapRacingTheDeletionNeverReachesOutside) {
                 }
             }
         });
-        LinuxSpaceFileSystem(places).deleteFolder(item("tree", ItemKind::kFolder));
+        LinuxCleanUpFileSystem(places).deleteFolder(item("tree", ItemKind::kFolder));
         stop = true;
         swapper.join();
         for (int file = 0; file < 50; ++file)
@@ -382,12 +383,12 @@ TEST_F(SpaceVolumeTest, ASwapRacingTheDeletionNeverReachesOutside) {
 
 // trash-cli reads the trash: trash-list shows the item with its original path and
 // trash-restore (asked for the index on its input) puts it back where it was.
-TEST_F(SpaceVolumeTest, TrashCliListsAndRestoresWhatWasTrashed) {
+TEST_F(CleanUpVolumeTest, TrashCliListsAndRestoresWhatWasTrashed) {
     if (system("command -v trash-list >/dev/null && command -v trash-restore >/dev/null") != 0)
         GTEST_SKIP() << "trash-cli is not installed (scripts/setup.sh installs it)";
     file("letters/to mum.txt", 42);
     file("letters/old/draft.txt", 3);
-    LinuxSpaceFileSystem space(places);
+    LinuxCleanUpFileSystem space(places);
     ASSERT_EQ(space.moveToTrash(item("letters/to mum.txt", ItemKind::kFile)).error, 0);
     ASSERT_EQ(space.moveToTrash(item("letters/old", ItemKind::kFolder)).error, 0);
     const std::string environment = "HOME='" + scratch.path("home") + "' XDG_DATA_HOME='" +

@@ -1,18 +1,18 @@
 #pragma once
-// The machine's way to move listed items to the Trash and delete them (space_file_system.h).
+// The machine's way to move listed items to the Trash and delete them (cleanup_file_system.h).
 
 #include <ctime>
 #include <functional>
 
-#include "engine/fs/space_file_system.h"
+#include "engine/fs/cleanup_file_system.h"
 
 namespace vorlent {
 
-class LinuxSpaceFileSystem final : public SpaceFileSystem {
+class LinuxCleanUpFileSystem final : public CleanUpFileSystem {
 public:
     // The trashes of this process's user, the clock of the info files' dates.
-    LinuxSpaceFileSystem();
-    explicit LinuxSpaceFileSystem(TrashPlaces places);
+    LinuxCleanUpFileSystem();
+    explicit LinuxCleanUpFileSystem(TrashPlaces places);
 
     TrashOutcome moveToTrash(const ListedItem& item) override;
     int deleteFile(const ListedItem& file) override;

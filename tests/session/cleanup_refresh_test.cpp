@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/fs/linux_cleanup_file_system.h"
 #include "engine/fs/linux_file_system.h"
-#include "engine/fs/linux_space_file_system.h"
+#include "session/cleanup/cleanup_actions.h"
 #include "session/scan/scan_run.h"
-#include "session/space/space_actions.h"
 #include "tests/engine/scratch_mounts.h"
 #include "tests/session/recording_scan_view.h"
 #include "tests/support/manual_clock.h"
@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingSpaceView final : public SpaceView {
+class RecordingCleanUpView final : public CleanUpView {
 public:
     void setStatus(const std::string& text) override {
         std::lock_guard lock(mutex);
@@ -131,7 +131,7 @@ const FolderNode* nodeAt(const FolderNode& root, const std::vector<std::string>&
     return at;
 }
 
-class SpaceRefreshTest : public ::testing::Test {
+class CleanUpRefreshTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (geteuid() != 0)
@@ -199,13 +199,13 @@ protected:
     testsupport::ManualClock clock;
 };
 
-TEST_F(SpaceRefreshTest, AfterEachChangeTheFiguresEqualAFreshScan) {
+TEST_F(CleanUpRefreshTest, AfterEachChangeTheFiguresEqualAFreshScan) {
     Scan kept(files, drives, format, clock);
     kept.scan('t');
-    LinuxSpaceFileSystem space(places);
-    RecordingSpaceView spaceView;
-    SpaceActions actions(kept.model, kept.run, space, spaceView, format, places.homeTrash,
-                         places.user);
+    LinuxCleanUpFileSystem space(places);
+    RecordingCleanUpView spaceView;
+    CleanUpActions actions(kept.model, kept.run, space, spaceView, format, places.homeTrash,
+                           places.user);
     ASSERT_TRUE(actions.mayAct());
 
     const auto folder = [&](std::vector<std::string> names) {
@@ -290,13 +290,13 @@ TEST_F(SpaceRefreshTest, AfterEachChangeTheFiguresEqualAFreshScan) {
 
 // What cannot be done changes nothing: an item changed since the scan is left, the message
 // says why, and the figures stay those of a fresh scan.
-TEST_F(SpaceRefreshTest, AnItemChangedSinceTheScanIsLeftAndTold) {
+TEST_F(CleanUpRefreshTest, AnItemChangedSinceTheScanIsLeftAndTold) {
     Scan kept(files, drives, format, clock);
     kept.scan('t');
-    LinuxSpaceFileSystem space(places);
-    RecordingSpaceView spaceView;
-    SpaceActions actions(kept.model, kept.run, space, spaceView, format, places.homeTrash,
-                         places.user);
+    LinuxCleanUpFileSystem space(places);
+    RecordingCleanUpView spaceView;
+    CleanUpActions actions(kept.model, kept.run, space, spaceView, format, places.homeTrash,
+                           places.user);
     const std::optional<ChosenItem> keep = actions.folderItem(*nodeAt(*kept.model.root, {"keep"}));
     ASSERT_TRUE(keep);
     ASSERT_TRUE(scratch.file("vol/keep/added-later.txt", 5));
@@ -312,15 +312,15 @@ TEST_F(SpaceRefreshTest, AnItemChangedSinceTheScanIsLeftAndTold) {
 
 // Move to Trash does not apply to what lies in a trash, nor to a folder that holds the home
 // trash.
-TEST_F(SpaceRefreshTest, WhatLiesInATrashIsTold) {
+TEST_F(CleanUpRefreshTest, WhatLiesInATrashIsTold) {
     fs::create_directories(vol("home/me/.local/share/Trash/files"));
     fs::create_directories(vol(".Trash-" + std::to_string(places.user) + "/files/old"));
     Scan kept(files, drives, format, clock);
     kept.scan('t');
-    LinuxSpaceFileSystem space(places);
-    RecordingSpaceView spaceView;
-    SpaceActions actions(kept.model, kept.run, space, spaceView, format,
-                         vol("home/me/.local/share/Trash"), places.user);
+    LinuxCleanUpFileSystem space(places);
+    RecordingCleanUpView spaceView;
+    CleanUpActions actions(kept.model, kept.run, space, spaceView, format,
+                           vol("home/me/.local/share/Trash"), places.user);
     const std::vector<std::pair<std::vector<std::string>, bool>> cases = {
         {{"home"}, true},
         {{"home", "me", ".local", "share", "Trash", "files"}, true},

@@ -1,20 +1,20 @@
-#include "tests/support/memory_space_file_system.h"
+#include "tests/support/memory_cleanup_file_system.h"
 
 #include <cerrno>
 
 namespace vorlent::testsupport {
 
-void MemorySpaceFileSystem::record(std::string call) {
+void MemoryCleanUpFileSystem::record(std::string call) {
     std::lock_guard lock(mutex_);
     calls_.push_back(std::move(call));
 }
 
-std::vector<std::string> MemorySpaceFileSystem::calls() const {
+std::vector<std::string> MemoryCleanUpFileSystem::calls() const {
     std::lock_guard lock(mutex_);
     return calls_;
 }
 
-TrashOutcome MemorySpaceFileSystem::moveToTrash(const ListedItem& item) {
+TrashOutcome MemoryCleanUpFileSystem::moveToTrash(const ListedItem& item) {
     const std::string path = item.way.nativePath();
     record("trash " + path);
     TrashOutcome outcome;
@@ -37,14 +37,14 @@ TrashOutcome MemorySpaceFileSystem::moveToTrash(const ListedItem& item) {
     return outcome;
 }
 
-int MemorySpaceFileSystem::deleteFile(const ListedItem& file) {
+int MemoryCleanUpFileSystem::deleteFile(const ListedItem& file) {
     const std::string path = file.way.nativePath();
     record("delete file " + path);
     memory_.remove(path);
     return 0;
 }
 
-FolderRemoval MemorySpaceFileSystem::deleteFolder(const ListedItem& folder) {
+FolderRemoval MemoryCleanUpFileSystem::deleteFolder(const ListedItem& folder) {
     const std::string path = folder.way.nativePath();
     record("delete folder " + path);
     memory_.remove(path);

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/fs/space_file_system.h"
+#include "engine/fs/cleanup_file_system.h"
 #include "tests/support/memory_file_system.h"
 
 namespace vorlent::testsupport {
 
-class MemorySpaceFileSystem final : public SpaceFileSystem {
+class MemoryCleanUpFileSystem final : public CleanUpFileSystem {
 public:
-    explicit MemorySpaceFileSystem(MemoryFileSystem& memory) : memory_(memory) {}
+    explicit MemoryCleanUpFileSystem(MemoryFileSystem& memory) : memory_(memory) {}
 
     TrashOutcome moveToTrash(const ListedItem& item) override;
     int deleteFile(const ListedItem& file) override;

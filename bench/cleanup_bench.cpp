@@ -5,7 +5,7 @@
 // window thread was kept from its events meanwhile; with a fresh scan (F5) of the same drive in
 // the same run for comparison. Prints "key: value" lines.
 //
-//   space_bench DRIVE FOLDER [--rounds R] [--make-tree PATH]
+//   cleanup_bench DRIVE FOLDER [--rounds R] [--make-tree PATH]
 //
 // DRIVE is scanned as drive x; FOLDER, a folder below it, is moved to the Trash and put back,
 // then deleted and made again by make_tree (--files 100000 --folders 10000 --seed 7), R rounds
@@ -37,8 +37,8 @@
 #include "tests/support/toolkit/recording_message_boxes.h"
 #include "toolkit/drive_box.h"
 #include "toolkit/folder_tree_view.h"
+#include "ui/cleanup_entries.h"
 #include "ui/opener.h"
-#include "ui/space_entries.h"
 #include "ui/vorlent_app.h"
 #include "ui/vorlent_form.h"
 
@@ -150,7 +150,7 @@ public:
     }
 
     std::optional<Change> change(bool trash) {
-        SpaceEntries& entries = app_.wiredMainWindow()->spaceEntries();
+        CleanUpEntries& entries = app_.wiredMainWindow()->spaceEntries();
         const FolderNode* node = nodeOf(*app_.model().root, fs::relative(folder_, drive_));
         if (node == nullptr)
             return std::nullopt;
@@ -196,10 +196,10 @@ int main(int argc, char** argv) {
         }
     }
     if (positional.size() != 2 || rounds < 1) {
-        std::fprintf(stderr, "usage: space_bench DRIVE FOLDER [--rounds R] [--make-tree PATH]\n");
+        std::fprintf(stderr, "usage: cleanup_bench DRIVE FOLDER [--rounds R] [--make-tree PATH]\n");
         return 2;
     }
-    const fs::path drive = bench::measuredDirectory(positional[0], "space_bench");
+    const fs::path drive = bench::measuredDirectory(positional[0], "cleanup_bench");
     const fs::path folder = fs::weakly_canonical(positional[1]);
     const std::string remake = "'" + makeTree + "' '" + folder.string() +
                                "' --files 100000 --folders 10000 --seed 7 > /dev/null";
@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
         files = bench.folderFiles();
         const std::optional<Change> trash = bench.change(true);
         if (!trash || !fs::exists(trashed)) {
-            std::fprintf(stderr, "space_bench: the folder was not moved to the Trash\n");
+            std::fprintf(stderr, "cleanup_bench: the folder was not moved to the Trash\n");
             return 1;
         }
         // Back where it was for the deletion.
@@ -252,7 +252,7 @@ int main(int argc, char** argv) {
         answers.queueAnswer(toolkit::Answer::Yes);
         const std::optional<Change> removal = bench.change(false);
         if (!removal || fs::exists(folder)) {
-            std::fprintf(stderr, "space_bench: the folder was not deleted\n");
+            std::fprintf(stderr, "cleanup_bench: the folder was not deleted\n");
             return 1;
         }
         if (std::system(remake.c_str()) != 0)

@@ -1,4 +1,4 @@
-#include "engine/fs/linux_space_file_system.h"
+#include "engine/fs/linux_cleanup_file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -111,11 +111,11 @@ int reachAndCheck(const ListedItem& item, ReachedItem& reached) {
     return 0;
 }
 
-LinuxSpaceFileSystem::LinuxSpaceFileSystem() : places_(TrashPlaces::ofThisProcess()) {}
+LinuxCleanUpFileSystem::LinuxCleanUpFileSystem() : places_(TrashPlaces::ofThisProcess()) {}
 
-LinuxSpaceFileSystem::LinuxSpaceFileSystem(TrashPlaces places) : places_(std::move(places)) {}
+LinuxCleanUpFileSystem::LinuxCleanUpFileSystem(TrashPlaces places) : places_(std::move(places)) {}
 
-TrashOutcome LinuxSpaceFileSystem::moveToTrash(const ListedItem& item) {
+TrashOutcome LinuxCleanUpFileSystem::moveToTrash(const ListedItem& item) {
     ReachedItem reached;
     ListedEntry entry;
     if (const int error = reachGuarded(item, entry, reached); error != 0) {
@@ -126,7 +126,7 @@ TrashOutcome LinuxSpaceFileSystem::moveToTrash(const ListedItem& item) {
     return trashReachedItem(reached, item.way.nativePath(), places_, std::time(nullptr));
 }
 
-int LinuxSpaceFileSystem::deleteFile(const ListedItem& file) {
+int LinuxCleanUpFileSystem::deleteFile(const ListedItem& file) {
     ReachedItem found;
     if (const int error = reachAndCheck(file, found); error != 0)
         return error;
@@ -138,7 +138,7 @@ int LinuxSpaceFileSystem::deleteFile(const ListedItem& file) {
     return linuxDeleteListedFile(entry);
 }
 
-FolderRemoval LinuxSpaceFileSystem::deleteFolder(const ListedItem& folder) {
+FolderRemoval LinuxCleanUpFileSystem::deleteFolder(const ListedItem& folder) {
     ReachedItem reached;
     ListedEntry entry;
     if (const int error = reachGuarded(folder, entry, reached); error != 0) {

@@ -7,7 +7,7 @@
 //
 // Items are named by the names the scan listed, never by a path text; the file system
 // reaches each again from the volume's root and acts only while it is what was listed
-// (space_file_system.h).
+// (cleanup_file_system.h).
 
 #include <cstdint>
 #include <mutex>
@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/fs/space_file_system.h"
+#include "engine/fs/cleanup_file_system.h"
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
 #include "engine/walk/scan_drive.h"
@@ -34,9 +34,9 @@ struct ChosenItem {
 
 // What the actions show. Calls come from the window thread and from the refresh's thread;
 // the implementation carries them out on the window thread in the order made.
-class SpaceView {
+class CleanUpView {
 public:
-    virtual ~SpaceView() = default;
+    virtual ~CleanUpView() = default;
     virtual void setStatus(const std::string& text) = 0;
     // A plain message window with the program's title and an OK button.
     virtual void showMessage(const std::string& text) = 0;
@@ -45,12 +45,12 @@ public:
     virtual void offerDeletion(std::vector<ChosenItem> items, const std::string& why) = 0;
 };
 
-class SpaceActions {
+class CleanUpActions {
 public:
     // homeTrash: the user's home trash (TrashPlaces), whose items Move to Trash leaves alone;
     // user: the uid that names the volumes' trashes.
-    SpaceActions(ScanModel& model, ScanRun& run, SpaceFileSystem& files, SpaceView& view,
-                 const ValueFormat& format, std::string homeTrash, unsigned user);
+    CleanUpActions(ScanModel& model, ScanRun& run, CleanUpFileSystem& files, CleanUpView& view,
+                   const ValueFormat& format, std::string homeTrash, unsigned user);
 
     // No scan is being prepared or runs, no shutdown is under way, a tree is shown.
     bool mayAct() const;
@@ -88,8 +88,8 @@ private:
 
     ScanModel& model_;
     ScanRun& run_;
-    SpaceFileSystem& files_;
-    SpaceView& view_;
+    CleanUpFileSystem& files_;
+    CleanUpView& view_;
     const ValueFormat& format_;
     std::string homeTrash_;
     std::string volumeTrashName_;  // ".Trash-UID"

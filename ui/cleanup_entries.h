@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/fs/space_file_system.h"
-#include "session/space/space_actions.h"
+#include "engine/fs/cleanup_file_system.h"
+#include "session/cleanup/cleanup_actions.h"
 #include "toolkit/gui_thread.h"
 #include "ui/window_services.h"
 
@@ -33,7 +33,7 @@ class FolderTreeView;
 class ReportListView;
 }  // namespace toolkit
 
-struct SpaceWidgets {
+struct CleanUpWidgets {
     QWidget* window;
     toolkit::FolderTreeView* DirTree;
     toolkit::ReportListView* filelist;
@@ -41,13 +41,13 @@ struct SpaceWidgets {
     std::function<void(const QString& text)> showStatus;
 };
 
-class SpaceEntries final : public QObject, public SpaceView {
+class CleanUpEntries final : public QObject, public CleanUpView {
     Q_OBJECT
 
 public:
-    SpaceEntries(SpaceWidgets widgets, const WindowServices& services, ScanRun& run,
-                 SpaceFileSystem& files, const TrashPlaces& places);
-    ~SpaceEntries() override;
+    CleanUpEntries(CleanUpWidgets widgets, const WindowServices& services, ScanRun& run,
+                   CleanUpFileSystem& files, const TrashPlaces& places);
+    ~CleanUpEntries() override;
 
     // The entries for a folder of the tree, the files list's rows (the row under the pointer)
     // and a Top 20 row, added to a menu at its end.
@@ -66,9 +66,9 @@ public:
     std::vector<ChosenItem> selectedFileListItems() const;
     std::vector<ChosenItem> selectedTopTenItems() const;
 
-    SpaceActions& actions() { return actions_; }
+    CleanUpActions& actions() { return actions_; }
 
-    // SpaceView.
+    // CleanUpView.
     void setStatus(const std::string& text) override;
     void showMessage(const std::string& text) override;
     void offerDeletion(std::vector<ChosenItem> items, const std::string& why) override;
@@ -83,9 +83,9 @@ private:
     // before, else its parent.
     void preferNeighbourOf(const FolderNode& folder);
 
-    SpaceWidgets widgets_;
+    CleanUpWidgets widgets_;
     WindowServices services_;
-    SpaceActions actions_;
+    CleanUpActions actions_;
     toolkit::GuiThread guiThread_;
     std::uint64_t treeResets_ = 0;
 };

@@ -1,4 +1,4 @@
-#include "session/space/space_actions.h"
+#include "session/cleanup/cleanup_actions.h"
 
 #include <cerrno>
 #include <cstring>
@@ -58,8 +58,9 @@ std::string whyUnchanged(int error) {
     }
 }
 
-SpaceActions::SpaceActions(ScanModel& model, ScanRun& run, SpaceFileSystem& files, SpaceView& view,
-                           const ValueFormat& format, std::string homeTrash, unsigned user)
+CleanUpActions::CleanUpActions(ScanModel& model, ScanRun& run, CleanUpFileSystem& files,
+                               CleanUpView& view, const ValueFormat& format, std::string homeTrash,
+                               unsigned user)
     : model_(model),
       run_(run),
       files_(files),
@@ -68,14 +69,14 @@ SpaceActions::SpaceActions(ScanModel& model, ScanRun& run, SpaceFileSystem& file
       homeTrash_(std::move(homeTrash)),
       volumeTrashName_(".Trash-" + std::to_string(user)) {}
 
-bool SpaceActions::mayAct() const {
+bool CleanUpActions::mayAct() const {
     const ScanFlags& flags = model_.flags;
     // The root is looked at only once no scan runs: a refresh replaces it while one does.
     return !flags.ScanRunning && !flags.ShutdownRequested && !flags.StartupQuiet &&
            model_.root != nullptr && run_.scanDrive().drive.has_value();
 }
 
-std::optional<ChosenItem> SpaceActions::folderItem(const FolderNode& folder) const {
+std::optional<ChosenItem> CleanUpActions::folderItem(const FolderNode& folder) const {
     const ScanDrive& drive = run_.scanDrive();
     if (folder.parent == nullptr || !drive.drive)
         return std::nullopt;
@@ -91,8 +92,8 @@ std::optional<ChosenItem> SpaceActions::folderItem(const FolderNode& folder) con
     return chosen;
 }
 
-std::optional<ChosenItem> SpaceActions::fileItem(const FolderNode& folder, std::string_view name,
-                                                 std::int64_t size) const {
+std::optional<ChosenItem> CleanUpActions::fileItem(const FolderNode& folder, std::string_view name,
+                                                   std::int64_t size) const {
     const ScanDrive& drive = run_.scanDrive();
     if (!drive.drive || name.empty())
         return std::nullopt;
@@ -113,9 +114,10 @@ std::optional<ChosenItem> SpaceActions::fileItem(const FolderNode& folder, std::
     return chosen;
 }
 
-std::optional<ChosenItem> SpaceActions::fileItemIn(const std::string& nativeFolder,
-                                                   const std::string& folderPathText,
-                                                   std::string_view name, std::int64_t size) const {
+std::optional<ChosenItem> CleanUpActions::fileItemIn(const std::string& nativeFolder,
+                                                     const std::string& folderPathText,
+                                                     std::string_view name,
+                                                     std::int64_t size) const {
     const ScanDrive& drive = run_.scanDrive();
     if (!drive.drive || name.empty())
         return std::nullopt;
@@ -139,7 +141,7 @@ std::optional<ChosenItem> SpaceActions::fileItemIn(const std::string& nativeFold
     return chosen;
 }
 
-bool SpaceActions::liesInTrash(const ChosenItem& chosen) const {
+bool CleanUpActions::liesInTrash(const ChosenItem& chosen) const {
     const std::string first = firstName(chosen.item.way.relativePath);
     if (first == volumeTrashName_ || first == ".Trash")
         return true;
@@ -153,13 +155,13 @@ bool SpaceActions::liesInTrash(const ChosenItem& chosen) const {
     return native == homeTrash_ || below(native, homeTrash_) || below(homeTrash_, native);
 }
 
-std::string SpaceActions::itemsText(const std::vector<ChosenItem>& items) const {
+std::string CleanUpActions::itemsText(const std::vector<ChosenItem>& items) const {
     if (items.size() == 1)
         return items.front().pathText;
     return format_.FormatCount(static_cast<std::int64_t>(items.size())) + " items";
 }
 
-std::string SpaceActions::deletionQuestion(const std::vector<ChosenItem>& items) const {
+std::string CleanUpActions::deletionQuestion(const std::vector<ChosenItem>& items) const {
     std::int64_t bytes = 0;
     std::int64_t files = 0;
     bool folders = false;
@@ -175,7 +177,7 @@ std::string SpaceActions::deletionQuestion(const std::vector<ChosenItem>& items)
     return question;
 }
 
-bool SpaceActions::moveToTrash(std::vector<ChosenItem> items) {
+bool CleanUpActions::moveToTrash(std::vector<ChosenItem> items) {
     if (!mayAct() || items.empty())
         return false;
     view_.setStatus("Moving " + itemsText(items) + " to the Trash...");
@@ -193,7 +195,7 @@ bool SpaceActions::moveToTrash(std::vector<ChosenItem> items) {
                             });
 }
 
-void SpaceActions::trashAll(const std::vector<ChosenItem>& items) {
+void CleanUpActions::trashAll(const std::vector<ChosenItem>& items) {
     std::vector<const ChosenItem*> moved;
     std::int64_t bytes = 0;
     std::string failures;
@@ -232,14 +234,14 @@ void SpaceActions::trashAll(const std::vector<ChosenItem>& items) {
     }
 }
 
-bool SpaceActions::deleteItems(std::vector<ChosenItem> items) {
+bool CleanUpActions::deleteItems(std::vector<ChosenItem> items) {
     if (!mayAct() || items.empty())
         return false;
     view_.setStatus("Deleting " + itemsText(items) + "...");
     return run_.RefreshScan([this, items] { deleteAll(items); });
 }
 
-void SpaceActions::deleteAll(const std::vector<ChosenItem>& items) {
+void CleanUpActions::deleteAll(const std::vector<ChosenItem>& items) {
     std::int64_t files = 0;
     std::int64_t bytes = 0;
     std::int64_t folders = 0;
@@ -293,7 +295,7 @@ void SpaceActions::deleteAll(const std::vector<ChosenItem>& items) {
         view_.showMessage(report.substr(0, report.size() - 1));
 }
 
-bool SpaceActions::rescanFolder(const std::string& pathText) {
+bool CleanUpActions::rescanFolder(const std::string& pathText) {
     if (!mayAct())
         return false;
     view_.setStatus("Rescanning " + pathText + "...");

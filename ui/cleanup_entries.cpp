@@ -1,4 +1,4 @@
-#include "ui/space_entries.h"
+#include "ui/cleanup_entries.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -40,8 +40,8 @@ std::int64_t sizeOfCountText(std::string_view text) {
 
 }  // namespace
 
-SpaceEntries::SpaceEntries(SpaceWidgets widgets, const WindowServices& services, ScanRun& run,
-                           SpaceFileSystem& files, const TrashPlaces& places)
+CleanUpEntries::CleanUpEntries(CleanUpWidgets widgets, const WindowServices& services, ScanRun& run,
+                               CleanUpFileSystem& files, const TrashPlaces& places)
     : widgets_(std::move(widgets)),
       services_(services),
       actions_(services.model, run, files, *this, services.format, places.homeTrash, places.user),
@@ -55,9 +55,9 @@ SpaceEntries::SpaceEntries(SpaceWidgets widgets, const WindowServices& services,
     addKeys(widgets_.TopTen, [this] { return selectedTopTenItems(); });
 }
 
-SpaceEntries::~SpaceEntries() = default;
+CleanUpEntries::~CleanUpEntries() = default;
 
-void SpaceEntries::addKeys(QWidget* control, std::function<std::vector<ChosenItem>()> items) {
+void CleanUpEntries::addKeys(QWidget* control, std::function<std::vector<ChosenItem>()> items) {
     auto* trash = new QAction(QStringLiteral("Move to Trash"), control);
     trash->setShortcut(QKeySequence(Qt::Key_Delete));
     trash->setShortcutContext(Qt::WidgetShortcut);
@@ -83,7 +83,7 @@ void SpaceEntries::addKeys(QWidget* control, std::function<std::vector<ChosenIte
     });
 }
 
-std::vector<ChosenItem> SpaceEntries::selectedTreeItems() const {
+std::vector<ChosenItem> CleanUpEntries::selectedTreeItems() const {
     const FolderNode* folder = widgets_.DirTree->selectedNode();
     if (folder == nullptr || widgets_.DirTree->isUpdating())
         return {};
@@ -93,7 +93,7 @@ std::vector<ChosenItem> SpaceEntries::selectedTreeItems() const {
     return {std::move(*item)};
 }
 
-std::vector<ChosenItem> SpaceEntries::fileListItems(const std::vector<int>& rows) const {
+std::vector<ChosenItem> CleanUpEntries::fileListItems(const std::vector<int>& rows) const {
     const FolderNode* folder = services_.model.ListedNode.load();
     // While the tree is in an update its nodes may be changing.
     if (folder == nullptr || widgets_.DirTree->isUpdating())
@@ -111,11 +111,11 @@ std::vector<ChosenItem> SpaceEntries::fileListItems(const std::vector<int>& rows
     return items;
 }
 
-std::vector<ChosenItem> SpaceEntries::selectedFileListItems() const {
+std::vector<ChosenItem> CleanUpEntries::selectedFileListItems() const {
     return fileListItems(widgets_.filelist->selectedRows());
 }
 
-std::optional<ChosenItem> SpaceEntries::topTenItem(int row) const {
+std::optional<ChosenItem> CleanUpEntries::topTenItem(int row) const {
     if (row < 0 || row >= widgets_.TopTen->rowCount())
         return std::nullopt;
     const auto* data = dynamic_cast<const TopTenRowData*>(widgets_.TopTen->rowData(row));
@@ -125,7 +125,7 @@ std::optional<ChosenItem> SpaceEntries::topTenItem(int row) const {
                                widgets_.TopTen->row(row).caption, data->size);
 }
 
-std::vector<ChosenItem> SpaceEntries::selectedTopTenItems() const {
+std::vector<ChosenItem> CleanUpEntries::selectedTopTenItems() const {
     std::vector<ChosenItem> items;
     for (int row : widgets_.TopTen->selectedRows()) {
         if (std::optional<ChosenItem> item = topTenItem(row))
@@ -134,14 +134,14 @@ std::vector<ChosenItem> SpaceEntries::selectedTopTenItems() const {
     return items;
 }
 
-void SpaceEntries::addFolderEntries(QMenu& menu, const FolderNode& folder) {
+void CleanUpEntries::addFolderEntries(QMenu& menu, const FolderNode& folder) {
     std::vector<ChosenItem> items;
     if (std::optional<ChosenItem> item = actions_.folderItem(folder))
         items.push_back(std::move(*item));
     addEntries(menu, items, &folder);
 }
 
-void SpaceEntries::addFileListEntries(QMenu& menu, int row) {
+void CleanUpEntries::addFileListEntries(QMenu& menu, int row) {
     // The entries act on every selected row when the one under the pointer is one of them.
     const std::vector<int> rows = widgets_.filelist->isRowSelected(row)
                                       ? widgets_.filelist->selectedRows()
@@ -149,15 +149,15 @@ void SpaceEntries::addFileListEntries(QMenu& menu, int row) {
     addEntries(menu, fileListItems(rows), nullptr);
 }
 
-void SpaceEntries::addTopTenEntries(QMenu& menu, int row) {
+void CleanUpEntries::addTopTenEntries(QMenu& menu, int row) {
     std::vector<ChosenItem> items;
     if (std::optional<ChosenItem> item = topTenItem(row))
         items.push_back(std::move(*item));
     addEntries(menu, items, nullptr);
 }
 
-void SpaceEntries::addEntries(QMenu& menu, const std::vector<ChosenItem>& items,
-                              const FolderNode* treeFolder) {
+void CleanUpEntries::addEntries(QMenu& menu, const std::vector<ChosenItem>& items,
+                                const FolderNode* treeFolder) {
     const bool mayAct = actions_.mayAct();
     if (!menu.isEmpty() && (!items.empty() || treeFolder != nullptr))
         menu.addSeparator();
@@ -193,7 +193,7 @@ void SpaceEntries::addEntries(QMenu& menu, const std::vector<ChosenItem>& items,
     }
 }
 
-void SpaceEntries::preferNeighbourOf(const FolderNode& folder) {
+void CleanUpEntries::preferNeighbourOf(const FolderNode& folder) {
     std::vector<toolkit::FolderTreeView::FolderNames> preferred;
     if (const FolderNode* parent = folder.parent) {
         const std::size_t row = folder.row;
@@ -206,7 +206,7 @@ void SpaceEntries::preferNeighbourOf(const FolderNode& folder) {
     widgets_.DirTree->preferSelection(std::move(preferred));
 }
 
-void SpaceEntries::moveToTrash(std::vector<ChosenItem> items, const FolderNode* treeFolder) {
+void CleanUpEntries::moveToTrash(std::vector<ChosenItem> items, const FolderNode* treeFolder) {
     // A menu's folder is used only while its tree is shown; the actions refuse during a scan.
     if (items.empty() || !actions_.mayAct() || widgets_.DirTree->isUpdating())
         return;
@@ -215,7 +215,7 @@ void SpaceEntries::moveToTrash(std::vector<ChosenItem> items, const FolderNode* 
     actions_.moveToTrash(std::move(items));
 }
 
-void SpaceEntries::askAndDelete(std::vector<ChosenItem> items, const FolderNode* treeFolder) {
+void CleanUpEntries::askAndDelete(std::vector<ChosenItem> items, const FolderNode* treeFolder) {
     if (items.empty() || !actions_.mayAct() || widgets_.DirTree->isUpdating())
         return;
     const std::uint64_t resets = treeResets_;
@@ -230,22 +230,22 @@ void SpaceEntries::askAndDelete(std::vector<ChosenItem> items, const FolderNode*
     actions_.deleteItems(std::move(items));
 }
 
-void SpaceEntries::rescanFolder(const FolderNode& folder) {
+void CleanUpEntries::rescanFolder(const FolderNode& folder) {
     if (!actions_.mayAct() || widgets_.DirTree->isUpdating())
         return;
     actions_.rescanFolder(folderPathText(folder));
 }
 
-void SpaceEntries::setStatus(const std::string& text) {
+void CleanUpEntries::setStatus(const std::string& text) {
     guiThread_.post([this, text] { widgets_.showStatus(toolkit::displayText(text)); });
 }
 
-void SpaceEntries::showMessage(const std::string& text) {
+void CleanUpEntries::showMessage(const std::string& text) {
     guiThread_.post(
         [this, text] { services_.messageBoxes.showPlainMessage(toolkit::displayText(text)); });
 }
 
-void SpaceEntries::offerDeletion(std::vector<ChosenItem> items, const std::string& why) {
+void CleanUpEntries::offerDeletion(std::vector<ChosenItem> items, const std::string& why) {
     auto shared = std::make_shared<std::vector<ChosenItem>>(std::move(items));
     guiThread_.post([this, shared, why] {
         const toolkit::Answer answer = services_.messageBoxes.askYesNo(

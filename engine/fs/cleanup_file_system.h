@@ -31,9 +31,9 @@ struct ListedItem {
 // holding other numbers of files or subfolders directly.
 inline constexpr int kChangedSinceScan = ESTALE;
 
-class SpaceFileSystem {
+class CleanUpFileSystem {
 public:
-    virtual ~SpaceFileSystem() = default;
+    virtual ~CleanUpFileSystem() = default;
 
     virtual TrashOutcome moveToTrash(const ListedItem& item) = 0;
     // Removes the name of a file (a link itself, never its target); 0 or an error number.
