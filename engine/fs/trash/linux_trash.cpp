@@ -154,7 +154,11 @@ std::optional<OpenTrash> openHomeTrash(const TrashPlaces& places, const ReachedI
 // The names tried in files/: the item's own, then with ".2", ".3", ...; short enough that
 // the info file's name fits a folder entry too.
 std::string candidateName(const std::string& name, int attempt) {
-    const std::string suffix = attempt == 1 ? std::string() : "." + std::to_string(attempt);
+    std::string suffix;
+    if (attempt != 1) {
+        suffix = ".";
+        suffix += std::to_string(attempt);
+    }
     const std::size_t room = NAME_MAX - kInfoSuffix.size() - suffix.size();
     return name.substr(0, room) + suffix;
 }
