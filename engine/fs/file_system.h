@@ -40,6 +40,8 @@ struct DirEntry {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint32_t linkCount = 1;
+    // A symbolic link (its size is the link's own); the walk counts it as a file all the same.
+    bool symbolicLink = false;
 
     bool isDirectory() const { return (attributes & kDirectory) != 0; }
 };

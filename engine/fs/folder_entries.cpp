@@ -22,6 +22,7 @@ void fillFromStatus(std::string_view name, const struct stat& status, DirEntry& 
     entry.device = status.st_dev;
     entry.inode = status.st_ino;
     entry.linkCount = static_cast<std::uint32_t>(status.st_nlink);
+    entry.symbolicLink = S_ISLNK(status.st_mode);
 }
 
 }  // namespace
@@ -52,6 +53,7 @@ bool describeEntry(int folder, const char* name, unsigned char type, DirEntry& e
         // Its details cannot be read: the kind the folder names is all there is to tell.
         bool file = type == DT_REG || type == DT_LNK || type == DT_UNKNOWN;
         entry.attributes = (file ? kArchive : kSystem) | hiddenBit(nameView);
+        entry.symbolicLink = type == DT_LNK;
         return true;
     }
     fillFromStatus(nameView, status, entry);

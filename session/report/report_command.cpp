@@ -15,7 +15,9 @@
 #include "engine/fs/linux_file_system.h"
 #include "engine/fs/owned_descriptor.h"
 #include "engine/text.h"
+#include "session/report/command_line_file_scan.h"
 #include "session/report/command_line_scan.h"
+#include "session/report/export_scan.h"
 #include "session/report/linux_report_files.h"
 #include "session/report/report_writer.h"
 
@@ -29,6 +31,9 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: vorlent --report FILE [--folders] [--top20] [DRIVE-LETTER | DIRECTORY]\n"
+    "       vorlent --report FILE [--folders] [--top20] --open SCAN-FILE\n"
+    "       vorlent --export SCAN-FILE [DRIVE-LETTER | DIRECTORY]\n"
+    "       vorlent --open SCAN-FILE\n"
     "       vorlent\n"
     "\n"
     "Without arguments, Vorlent opens its windows. With --report it scans a drive or a\n"
@@ -39,6 +44,11 @@ constexpr const char* kUsage =
     "                 alone is added to its end\n"
     "  --folders      write the folder tree\n"
     "  --top20        write the Top 20 list (both when neither is given)\n"
+    "  --export SCAN-FILE  scan without any window and write the scan as an ncdu JSON\n"
+    "                 export file (- for standard output), which ncdu -f, gdu -f and\n"
+    "                 vorlent --open read\n"
+    "  --open SCAN-FILE  the scan in an export file (Vorlent's, ncdu -o's or gdu -o's):\n"
+    "                 with --report, the report of it; alone, the windows on it\n"
     "  DRIVE-LETTER   a drive of the start dialog: d, d: or d:\\\n"
     "  DIRECTORY      a volume's mount point scans that drive; any other directory is\n"
     "                 scanned as the root of a drive of its own, on its volume's letter\n"
@@ -58,6 +68,8 @@ struct ReportRequest {
     std::optional<std::string> file;
     ReportSections sections;
     std::optional<std::string> target;
+    std::optional<std::string> exportFile;
+    std::optional<std::string> openFile;
 };
 
 // The report file's name, given once and not empty.
@@ -101,6 +113,12 @@ std::optional<ReportRequest> parse(std::span<const std::string> arguments, std::
             } else if (argument.starts_with("--report=")) {
                 if (!takeReportFile(request, argument.substr(9), problem))
                     return std::nullopt;
+            } else if (argument == "--export" || argument == "--open") {
+                if (i + 1 == arguments.size()) {
+                    problem = argument + " needs a file name";
+                    return std::nullopt;
+                }
+                (argument == "--export" ? request.exportFile : request.openFile) = arguments[++i];
             } else {
                 problem = "unknown option " + argument;
                 return std::nullopt;
@@ -118,7 +136,15 @@ std::optional<ReportRequest> parse(std::span<const std::string> arguments, std::
         }
         request.target = argument;
     }
-    if (!request.help && !request.version && !request.file) {
+    if (request.exportFile && (request.file || request.openFile)) {
+        problem = "--export writes a scan of a drive or directory, not with --report or --open";
+        return std::nullopt;
+    }
+    if (request.openFile && request.target) {
+        problem = "--open reads the scan in its file, not a drive or directory: " + *request.target;
+        return std::nullopt;
+    }
+    if (!request.help && !request.version && !request.file && !request.exportFile) {
         problem = "--report FILE is missing";
         return std::nullopt;
     }
@@ -255,16 +281,38 @@ int runReportCommand(std::span<const std::string> arguments, ReportCommandParts&
         std::fputs("vorlent " VORLENT_VERSION "\n", parts.out);
         return kCommandWritten;
     }
-    std::optional<ScanTarget> target = resolveTarget(request->target, parts, problem);
-    if (!target) {
-        complain(parts.err, problem);
-        return kCommandMisused;
-    }
-
+    std::optional<ScanTarget> target;
     ScanModel model;
-    CommandLineScanResult scan = scanWithoutWindows(
-        {model, parts.fileSystem, target->drives, parts.format, parts.clock, parts.scanOptions},
-        target->letter, parts.showProgress ? parts.err : nullptr);
+    CommandLineScanResult scan;
+    if (request->openFile) {
+        // The scan in the file instead of a drive's.
+        const std::optional<ScanFile> file = readScanFile(*request->openFile, problem);
+        if (!file) {
+            complain(parts.err, problem);
+            return kCommandMisused;
+        }
+        ScanFileResult opened = scanFileWithoutWindows(*file, model, parts.format, parts.clock,
+                                                       parts.scanOptions, nullptr);
+        target = ScanTarget{opened.letter, {}, opened.folderText};
+        scan = std::move(opened.scan);
+    } else {
+        target = resolveTarget(request->target, parts, problem);
+        if (!target) {
+            complain(parts.err, problem);
+            return kCommandMisused;
+        }
+        if (request->exportFile) {
+            const std::optional<std::string> failed =
+                exportScan({parts.fileSystem, target->drives, target->letter, target->folderText,
+                            *request->exportFile, parts.out});
+            if (failed)
+                complain(parts.err, *failed + ".");
+            return failed ? kCommandFailed : kCommandWritten;
+        }
+        scan = scanWithoutWindows(
+            {model, parts.fileSystem, target->drives, parts.format, parts.clock, parts.scanOptions},
+            target->letter, parts.showProgress ? parts.err : nullptr);
+    }
     if (scan.error) {
         // Nothing is written of a scan that did not run.
         complain(parts.err, *scan.error + ".");

@@ -1,0 +1,398 @@
+#include "engine/export/export_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string_view>
+#include <vector>
+
+namespace vorlent {
+
+namespace {
+
+constexpr std::string_view kGdu = "gdu";
+
+// One info object: of a folder (the first element of its array) or of a file.
+struct Info {
+    std::string name;
+    std::uint64_t nameOffset = 0;
+    std::int64_t size = 0;
+    std::optional<std::uint64_t> device;
+    std::uint64_t inode = 0;
+    bool hasInode = false;
+    std::optional<std::uint64_t> linkCount;
+    bool hardLinked = false;
+    bool readError = false;
+    bool excluded = false;
+    bool notRegular = false;
+    std::int64_t modified = 0;
+};
+
+// A folder whose array is open.
+struct OpenFolder {
+    std::uint32_t folder = 0;
+    std::uint64_t device = 0;
+    std::uint64_t start = 0;
+};
+
+std::uint64_t machineMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+class Reader {
+public:
+    Reader(const JsonInput::Source& source, const ExportReadLimits& limits)
+        : in_(source), limits_(limits), tree_(std::make_unique<ExportTree>()) {
+        mostMemory_ = limits.mostMemory != 0 ? limits.mostMemory : machineMemory() / 2;
+    }
+
+    std::unique_ptr<ExportTree> read() {
+        in_.expect('[', "the file's opening \"[\"");
+        const std::uint64_t majorAt = in_.offset();
+        const JsonInput::Number major = in_.readWholeNumber();
+        if (major.negative || major.magnitude != 1)
+            JsonInput::failAt(majorAt, "the major version is " + numberText(major) +
+                                           "; only version 1 can be read");
+        in_.expect(',', "\",\" after the major version");
+        const std::uint64_t minorAt = in_.offset();
+        if (in_.readWholeNumber().negative)
+            JsonInput::failAt(minorAt, "a negative minor version");
+        in_.expect(',', "\",\" after the minor version");
+        readMetadata();
+        in_.expect(',', "\",\" after the metadata");
+        if (in_.peek() != '[')
+            in_.fail("the scanned root must be a folder (an array)");
+        readTree();
+        in_.expect(']', "the file's closing \"]\"");
+        if (in_.peek() >= 0)
+            in_.fail("more after the end of the export");
+        return std::move(tree_);
+    }
+
+private:
+    static std::string numberText(const JsonInput::Number& number) {
+        return (number.negative ? "-" : "") + std::to_string(number.magnitude);
+    }
+
+    std::int64_t readSize(std::string_view key) {
+        const std::uint64_t at = in_.offset();
+        const JsonInput::Number number = in_.readWholeNumber();
+        if (number.negative && number.magnitude != 0)
+            JsonInput::failAt(at, std::string(key) + " is negative");
+        if (number.magnitude > static_cast<std::uint64_t>(INT64_MAX))
+            JsonInput::failAt(at, std::string(key) + " is larger than 64-bit sizes hold");
+        return static_cast<std::int64_t>(number.magnitude);
+    }
+
+    std::uint64_t readUnsigned(std::string_view key) {
+        const std::uint64_t at = in_.offset();
+        const JsonInput::Number number = in_.readWholeNumber();
+        if (number.negative && number.magnitude != 0)
+            JsonInput::failAt(at, std::string(key) + " is negative");
+        return number.magnitude;
+    }
+
+    std::int64_t readSigned(std::string_view key) {
+        const std::uint64_t at = in_.offset();
+        const JsonInput::Number number = in_.readWholeNumber();
+        const std::uint64_t most =
+            static_cast<std::uint64_t>(INT64_MAX) + (number.negative ? 1 : 0);
+        if (number.magnitude > most)
+            JsonInput::failAt(at, std::string(key) + " is larger than 64 bits hold");
+        return number.negative ? static_cast<std::int64_t>(0 - number.magnitude)
+                               : static_cast<std::int64_t>(number.magnitude);
+    }
+
+    // The conventional keys when they have their usual kind; anything else is passed over.
+    void readMetadata() {
+        ExportMetadata& metadata = tree_->metadata;
+        in_.expect('{', "the metadata object");
+        if (in_.take('}'))
+            return;
+        do {
+            in_.readString(key_, NameStore::kLongestName);
+            in_.expect(':', "\":\"");
+            const int kind = in_.peek();
+            if (key_ == "progname" && kind == '"') {
+                in_.readString(metadata.programName, NameStore::kLongestName);
+            } else if (key_ == "progver" && kind == '"') {
+                in_.readString(metadata.programVersion, NameStore::kLongestName);
+            } else if (key_ == "timestamp" && (kind == '-' || (kind >= '0' && kind <= '9'))) {
+                metadata.timestamp = readSigned("timestamp");
+            } else if (key_ == "vorlent" && kind == '{') {
+                readOwnMetadata();
+            } else {
+                in_.skipValue(limits_.deepestNesting);
+            }
+        } while (in_.take(','));
+        in_.expect('}', "\",\" or \"}\" in the metadata");
+    }
+
+    // The drive the program itself wrote down.
+    void readOwnMetadata() {
+        ExportDrive drive;
+        in_.expect('{', "an object");
+        if (!in_.take('}')) {
+            do {
+                in_.readString(key_, NameStore::kLongestName);
+                in_.expect(':', "\":\"");
+                if (key_ == "letter") {
+                    const std::uint64_t at = in_.offset();
+                    in_.readString(text_, 1);
+                    const char letter = text_.empty() ? 0 : static_cast<char>(text_[0] | 0x20);
+                    if (text_.size() != 1 || letter < 'a' || letter > 'z')
+                        JsonInput::failAt(at, "the drive letter is not a letter");
+                    drive.letter = letter;
+                } else if (key_ == "root") {
+                    in_.readString(drive.rootText, NameStore::kLongestName);
+                } else if (key_ == "mount") {
+                    in_.readString(drive.mountPoint, NameStore::kLongestName);
+                } else if (key_ == "fstype") {
+                    in_.readString(drive.fileSystemName, NameStore::kLongestName);
+                } else if (key_ == "drivesize") {
+                    drive.driveSize = readSigned("drivesize");
+                } else if (key_ == "drivefree") {
+                    drive.driveFree = readSigned("drivefree");
+                } else if (key_ == "clustersize") {
+                    drive.clusterSize = readSize("clustersize");
+                } else {
+                    in_.skipValue(limits_.deepestNesting);
+                }
+            } while (in_.take(','));
+            in_.expect('}', "\",\" or \"}\"");
+        }
+        tree_->metadata.drive = std::move(drive);
+    }
+
+    void readInfo(Info& info) {
+        info = Info{};
+        in_.expect('{', "an info object");
+        const std::uint64_t objectAt = in_.offset() - 1;
+        bool named = false;
+        if (!in_.take('}')) {
+            do {
+                const std::uint64_t keyAt = in_.offset();
+                in_.readString(key_, NameStore::kLongestName);
+                in_.expect(':', "\":\"");
+                if (key_ == "name") {
+                    if (named)
+                        JsonInput::failAt(keyAt, "the name is given twice");
+                    named = true;
+                    info.nameOffset = in_.offset();
+                    in_.readString(info.name, NameStore::kLongestName);
+                } else if (key_ == "asize") {
+                    info.size = readSize("asize");
+                } else if (key_ == "dsize") {
+                    readSize("dsize");
+                } else if (key_ == "dev") {
+                    info.device = readUnsigned("dev");
+                } else if (key_ == "ino") {
+                    info.inode = readUnsigned("ino");
+                    info.hasInode = true;
+                } else if (key_ == "nlink") {
+                    info.linkCount = readUnsigned("nlink");
+                } else if (key_ == "hlnkc") {
+                    info.hardLinked = in_.readBoolean();
+                } else if (key_ == "read_error") {
+                    info.readError = in_.readBoolean();
+                } else if (key_ == "notreg") {
+                    info.notRegular = in_.readBoolean();
+                } else if (key_ == "excluded") {
+                    // A reason ("othfs", "pattern", ...), or true from older writers.
+                    if (in_.peek() == '"') {
+                        in_.readString(text_, NameStore::kLongestName);
+                        info.excluded = true;
+                    } else {
+                        info.excluded = in_.readBoolean();
+                    }
+                } else if (key_ == "mtime") {
+                    info.modified = readSigned("mtime");
+                } else {
+                    in_.skipValue(limits_.deepestNesting);
+                }
+            } while (in_.take(','));
+            in_.expect('}', "\",\" or \"}\" in an info object");
+        }
+        if (!named)
+            JsonInput::failAt(objectAt, "an entry without a name");
+    }
+
+    void checkEntryName(const Info& info) const {
+        const std::string& name = info.name;
+        if (name.empty())
+            JsonInput::failAt(info.nameOffset, "an empty name");
+        if (name == "." || name == "..")
+            JsonInput::failAt(info.nameOffset, "the name \"" + name + "\" is not an entry's");
+        if (name.find('/') != std::string::npos)
+            JsonInput::failAt(info.nameOffset, "a name that holds \"/\"");
+        if (name.find('\0') != std::string::npos)
+            JsonInput::failAt(info.nameOffset, "a name that holds a zero byte");
+    }
+
+    // The entry of a file or a subfolder (folder + 1) in the innermost open folder.
+    void addEntry(const Info& info, std::uint32_t folder, std::uint64_t folderDevice) {
+        checkEntryName(info);
+        ExportEntry entry;
+        entry.name = tree_->names.keep(info.name);
+        entry.nameLength = static_cast<std::uint32_t>(info.name.size());
+        entry.folder = folder;
+        entry.size = info.size;
+        entry.modified = info.modified;
+        entry.device = info.device.value_or(folderDevice);
+        entry.notRegular = info.notRegular;
+        if (info.hardLinked && info.hasInode) {
+            if (!info.linkCount && tree_->metadata.programName == kGdu) {
+                // gdu marks the later names of a file with several links, whose bytes the
+                // first name, written without a mark, carries.
+                entry.size = 0;
+            } else {
+                entry.inode = info.inode;
+                entry.linkCount = static_cast<std::uint32_t>(
+                    std::clamp<std::uint64_t>(info.linkCount.value_or(2), 2, UINT32_MAX));
+            }
+        }
+        tree_->folders[open_.back().folder].entries.push_back(entry);
+        if (folder == 0)
+            ++tree_->files;
+        if (++entriesSinceCheck_ == 4096) {
+            entriesSinceCheck_ = 0;
+            checkMemory();
+        }
+    }
+
+    void checkMemory() {
+        memoryInEntries_ += 4096 * sizeof(ExportEntry) * 3 / 2;
+        const std::uint64_t used = memoryInEntries_ + tree_->names.bytes() +
+                                   tree_->folders.capacity() * sizeof(ExportFolder);
+        if (used > mostMemory_)
+            in_.fail("the scan in the file needs more memory than " +
+                     std::to_string(mostMemory_ >> 20) + " MiB");
+    }
+
+    // A folder's array, its info object next.
+    void openFolder(std::uint64_t start) {
+        in_.expect('[', "a folder");
+        readInfo(info_);
+        if (open_.size() == limits_.deepestNesting)
+            JsonInput::failAt(start, "folders nested more than " +
+                                         std::to_string(limits_.deepestNesting) + " deep");
+        if (tree_->folders.size() >= UINT32_MAX - 1)
+            JsonInput::failAt(start, "more folders than can be held");
+        const auto index = static_cast<std::uint32_t>(tree_->folders.size());
+        std::uint64_t device = info_.device.value_or(0);
+        if (open_.empty()) {
+            if (info_.name.empty())
+                JsonInput::failAt(info_.nameOffset, "the scanned path is empty");
+            if (info_.name.find('\0') != std::string::npos)
+                JsonInput::failAt(info_.nameOffset, "a name that holds a zero byte");
+            tree_->rootName = info_.name;
+        } else {
+            device = info_.device.value_or(open_.back().device);
+            addEntry(info_, index + 1, open_.back().device);
+        }
+        ExportFolder& folder = tree_->folders.emplace_back();
+        folder.unreadable = info_.readError || info_.excluded;
+        open_.push_back({index, device, start});
+    }
+
+    // The innermost folder's array has ended: no name twice in it.
+    void closeFolder() {
+        ExportFolder& folder = tree_->folders[open_.back().folder];
+        folder.entries.shrink_to_fit();
+        std::vector<std::string_view> names;
+        names.reserve(folder.entries.size());
+        for (const ExportEntry& entry : folder.entries)
+            names.push_back(entry.nameView());
+        std::sort(names.begin(), names.end());
+        const auto twice = std::adjacent_find(names.begin(), names.end());
+        if (twice != names.end())
+            JsonInput::failAt(open_.back().start, "the folder that begins here holds the name \"" +
+                                                      std::string(*twice) + "\" twice");
+        open_.pop_back();
+    }
+
+    void readTree() {
+        openFolder(in_.offset());
+        while (!open_.empty()) {
+            if (in_.take(']')) {
+                closeFolder();
+                continue;
+            }
+            in_.expect(',', "\",\" or \"]\" in a folder");
+            const int next = in_.peek();
+            if (next == '[') {
+                openFolder(in_.offset());
+            } else if (next == '{') {
+                readInfo(info_);
+                addEntry(info_, 0, open_.back().device);
+            } else {
+                in_.fail("a folder holds only info objects and folders");
+            }
+        }
+    }
+
+    JsonInput in_;
+    ExportReadLimits limits_;
+    std::uint64_t mostMemory_ = 0;
+    std::unique_ptr<ExportTree> tree_;
+    std::vector<OpenFolder> open_;
+    Info info_;
+    std::string key_;
+    std::string text_;
+    std::uint64_t memoryInEntries_ = 0;
+    std::size_t entriesSinceCheck_ = 0;
+};
+
+}  // namespace
+
+std::string ExportReadResult::message() const {
+    if (!fault)
+        return {};
+    return "byte " + std::to_string(fault->offset) + ": " + fault->message;
+}
+
+ExportReadResult readExport(const JsonInput::Source& source, const ExportReadLimits& limits) {
+    ExportReadResult result;
+    Reader reader(source, limits);
+    try {
+        result.tree = reader.read();
+    } catch (const JsonFault& fault) {
+        result.fault = fault;
+    } catch (const std::bad_alloc&) {
+        result.fault = JsonFault{0, "not enough memory to hold the scan in the file"};
+    }
+    return result;
+}
+
+ExportReadResult readExportFile(const std::string& path, const ExportReadLimits& limits) {
+    const bool standardInput = path == "-";
+    const int fd = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        ExportReadResult result;
+        result.fault = JsonFault{0, std::string("cannot open the file: ") + std::strerror(errno)};
+        return result;
+    }
+    ExportReadResult result = readExport(
+        [fd](char* buffer, std::size_t size) -> long {
+            while (true) {
+                const ssize_t got = ::read(fd, buffer, size);
+                if (got >= 0 || errno != EINTR)
+                    return static_cast<long>(got);
+            }
+        },
+        limits);
+    if (!standardInput)
+        close(fd);
+    return result;
+}
+
+}  // namespace vorlent

@@ -1,0 +1,124 @@
+#include "engine/export/export_writer.h"
+
+#include <utility>
+
+#include "engine/export/json_text.h"
+
+namespace vorlent {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 256 * 1024;
+
+void appendKey(std::string& out, std::string_view key) {
+    out.push_back(',');
+    out.push_back('"');
+    out.append(key);
+    out += "\":";
+}
+
+void appendNumber(std::string& out, std::string_view key, std::int64_t value) {
+    appendKey(out, key);
+    out += std::to_string(value);
+}
+
+void appendUnsigned(std::string& out, std::string_view key, std::uint64_t value) {
+    appendKey(out, key);
+    out += std::to_string(value);
+}
+
+}  // namespace
+
+ExportWriter::ExportWriter(Sink sink) : sink_(std::move(sink)) {
+    buffer_.reserve(kBufferSize + 8192);
+}
+
+void ExportWriter::begin(const ExportMetadata& metadata) {
+    buffer_ += "[1,2,{\"progname\":";
+    appendJsonString(buffer_, metadata.programName);
+    buffer_ += ",\"progver\":";
+    appendJsonString(buffer_, metadata.programVersion);
+    appendNumber(buffer_, "timestamp", metadata.timestamp);
+    if (metadata.drive) {
+        const ExportDrive& drive = *metadata.drive;
+        buffer_ += ",\"vorlent\":{\"letter\":";
+        appendJsonString(buffer_, std::string_view(&drive.letter, 1));
+        buffer_ += ",\"root\":";
+        appendJsonString(buffer_, drive.rootText);
+        buffer_ += ",\"mount\":";
+        appendJsonString(buffer_, drive.mountPoint);
+        buffer_ += ",\"fstype\":";
+        appendJsonString(buffer_, drive.fileSystemName);
+        appendNumber(buffer_, "drivesize", drive.driveSize);
+        appendNumber(buffer_, "drivefree", drive.driveFree);
+        appendNumber(buffer_, "clustersize", drive.clusterSize);
+        buffer_.push_back('}');
+    }
+    buffer_ += "}";
+}
+
+void ExportWriter::openFolder(const ExportItem& folder) {
+    buffer_ += ",\n[";
+    item(folder);
+    ++openFolders_;
+    flushIfFull();
+}
+
+void ExportWriter::file(const ExportItem& file) {
+    buffer_ += ",\n";
+    item(file);
+    flushIfFull();
+}
+
+void ExportWriter::closeFolder() {
+    if (openFolders_ == 0)
+        return;
+    buffer_.push_back(']');
+    --openFolders_;
+}
+
+bool ExportWriter::finish() {
+    while (openFolders_ > 0)
+        closeFolder();
+    buffer_ += "]\n";
+    return flush();
+}
+
+void ExportWriter::item(const ExportItem& item) {
+    buffer_ += "{\"name\":";
+    appendJsonString(buffer_, item.name);
+    if (item.size != 0)
+        appendNumber(buffer_, "asize", item.size);
+    if (item.allocated != 0)
+        appendNumber(buffer_, "dsize", item.allocated);
+    if (item.device)
+        appendUnsigned(buffer_, "dev", *item.device);
+    if (item.linkCount > 1) {
+        appendUnsigned(buffer_, "ino", item.inode);
+        buffer_ += ",\"hlnkc\":true";
+        appendUnsigned(buffer_, "nlink", item.linkCount);
+    }
+    if (item.readError)
+        buffer_ += ",\"read_error\":true";
+    if (item.otherVolume)
+        buffer_ += ",\"excluded\":\"othfs\"";
+    if (item.notRegular)
+        buffer_ += ",\"notreg\":true";
+    if (item.modified)
+        appendNumber(buffer_, "mtime", *item.modified);
+    buffer_.push_back('}');
+}
+
+void ExportWriter::flushIfFull() {
+    if (buffer_.size() >= kBufferSize)
+        flush();
+}
+
+bool ExportWriter::flush() {
+    if (!failed_ && !buffer_.empty() && !sink_(buffer_))
+        failed_ = true;
+    buffer_.clear();
+    return !failed_;
+}
+
+}  // namespace vorlent

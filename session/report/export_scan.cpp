@@ -1,0 +1,107 @@
+#include "session/report/export_scan.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <optional>
+
+#include "engine/export/export_walk.h"
+#include "engine/export/export_writer.h"
+#include "engine/fs/volume.h"
+#include "engine/text.h"
+#include "engine/walk/scan_drive.h"
+
+#ifndef VORLENT_VERSION
+#define VORLENT_VERSION "1.0"
+#endif
+
+namespace vorlent {
+
+namespace {
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+ExportMetadata metadataOf(const ExportScanParts& parts, const ScanDrive& drive) {
+    ExportMetadata metadata;
+    metadata.programName = "vorlent";
+    metadata.programVersion = VORLENT_VERSION;
+    metadata.timestamp = static_cast<std::int64_t>(std::time(nullptr));
+    if (!drive.drive)
+        return metadata;
+    const DriveFigures figures = FormDriveFigures(parts.fileSystem, parts.drives, parts.letter);
+    ExportDrive exported;
+    exported.letter = lowerAscii(parts.letter);
+    // As the report names the root: "C:\", or "C:\home\me" for a directory.
+    const std::string rootText = toUpperAscii(drive.rootText);
+    exported.rootText =
+        parts.folderText.empty() ? rootText : rootText.substr(0, 2) + parts.folderText;
+    exported.mountPoint = drive.drive->mountPoint;
+    if (const std::optional<VolumeInformation> information =
+            parts.fileSystem.volumeInformation(drive.drive->mountPoint))
+        exported.fileSystemName = information->fileSystemName;
+    exported.driveSize = figures.DriveSize;
+    exported.driveFree = figures.DriveFree;
+    exported.clusterSize = figures.ClusterSize;
+    metadata.drive = std::move(exported);
+    return metadata;
+}
+
+}  // namespace
+
+std::optional<std::string> exportScan(const ExportScanParts& parts) {
+    const ScanDrive drive = resolveScanDrive(parts.letter, parts.drives);
+    if (!drive.drive)
+        return std::string("there is no drive ") + lowerAscii(parts.letter) + ":";
+    const bool toStandardOutput = parts.outputPath == "-";
+    const int fd = toStandardOutput ? fileno(parts.standardOutput)
+                                    : open(parts.outputPath.c_str(),
+                                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return "cannot write " + parts.outputPath + ": " + std::strerror(errno);
+    if (toStandardOutput)
+        std::fflush(parts.standardOutput);
+
+    int writeError = 0;
+    ExportWriter writer([fd, &writeError](std::string_view bytes) {
+        if (writeAll(fd, bytes))
+            return true;
+        writeError = errno;
+        return false;
+    });
+    writer.begin(metadataOf(parts, drive));
+    const std::string& root = drive.drive->mountPoint;
+    struct stat status;
+    std::optional<std::uint64_t> rootDevice;
+    if (::stat(root.c_str(), &status) == 0)
+        rootDevice = status.st_dev;
+    const std::atomic<bool> neverStopped{false};
+    exportDrive(drive, parts.fileSystem, writer, root, rootDevice, neverStopped);
+    bool written = writer.finish();
+    if (!toStandardOutput && ::close(fd) != 0 && written) {
+        writeError = errno;
+        written = false;
+    }
+    if (written)
+        return std::nullopt;
+    if (!toStandardOutput)
+        ::unlink(parts.outputPath.c_str());
+    return "cannot write " + parts.outputPath + ": " +
+           std::strerror(writeError != 0 ? writeError : EIO);
+}
+
+}  // namespace vorlent
