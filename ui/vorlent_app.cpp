@@ -5,12 +5,15 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "duplicates/dup_file_info.h"
 #include "engine/fs/linux_cleanup_file_system.h"
 #include "engine/fs/linux_dup_dialog_file_system.h"
 #include "engine/fs/linux_file_system.h"
+#include "engine/fs/listing_dup_dialog_file_system.h"
 #include "engine/fs/mount_table.h"
+#include "engine/text.h"
 #include "engine/threads/thread_starter.h"
 #include "report/saveform.h"
 #include "toolkit/drive_box.h"
@@ -67,6 +70,11 @@ VorlentApp::VorlentApp(AppParts parts) : parts_(std::move(parts)) {
 VorlentApp::~VorlentApp() = default;
 
 void VorlentApp::start() {
+    if (parts_.scanFile) {
+        // The windows open on the file at once: its scan needs no choice of drive.
+        openMainWindow(Opener->geometry().topLeft(), parts_.scanFile->letter);
+        return;
+    }
     Opener->show();
 }
 
@@ -84,7 +92,8 @@ WindowServices VorlentApp::windowServices() {
             *parts_.desktop,
             parts_.mountPoints,
             parts_.spaceFileSystem.get(),
-            &*parts_.trashPlaces};
+            &*parts_.trashPlaces,
+            parts_.scanFile ? &*parts_.scanFile : nullptr};
 }
 
 void VorlentApp::openMainWindow(QPoint openerTopLeft, char letter) {
@@ -96,7 +105,8 @@ WiredMainWindow::WiredMainWindow(const WindowServices& services, QPoint openerTo
     : model_(services.model),
       form_(services, openerTopLeft),
       scanView_(form_.scanWidgets(), services.messageBoxes, services.exit),
-      run_(services.model, services.fileSystem, services.drives, scanView_, services.format,
+      figuresView_(scanView_, services.model),
+      run_(services.model, services.fileSystem, services.drives, figuresView_, services.format,
            services.clock),
       // The scan control sets StartupQuiet, so that drive changes and F5 wait for the first
       // scan, and starts the elapsed time now; its animation starts at picture 1 with no tick
@@ -123,6 +133,24 @@ WiredMainWindow::WiredMainWindow(const WindowServices& services, QPoint openerTo
                      });
     QObject::connect(&form_, &TVorlentForm::filesPageChosen, &folderViews_,
                      &FolderViews::listSelectedFolderFiles);
+    if (services.scanFile)
+        rereadScanFileOnRescan(*services.scanFile, services.messageBoxes);
+}
+
+void WiredMainWindow::rereadScanFileOnRescan(const ScanFileDrive& drive,
+                                             toolkit::MessageBoxes& messageBoxes) {
+    // The first scan is of the file just read; every later one of its letter reads it again.
+    run_.setBeforeScan([drive, &messageBoxes, first = true](char letter) mutable {
+        if (lowerAscii(letter) != drive.letter)
+            return true;
+        if (std::exchange(first, false))
+            return true;
+        if (const std::optional<std::string> problem = rereadScanFile(drive)) {
+            messageBoxes.showPlainMessage(QString::fromStdString(*problem));
+            return false;
+        }
+        return true;
+    });
 }
 
 WiredMainWindow::~WiredMainWindow() {

@@ -20,11 +20,13 @@
 #include "session/scan/clock.h"
 #include "session/scan/scan_control.h"
 #include "session/scan/scan_run.h"
+#include "session/scan/unknown_figures_view.h"
 #include "toolkit/message_boxes.h"
 #include "ui/cleanup_entries.h"
 #include "ui/folder_views.h"
 #include "ui/main_window_menus.h"
 #include "ui/main_window_view.h"
+#include "ui/scan_file_parts.h"
 #include "ui/vorlent_form.h"
 #include "ui/window_services.h"
 
@@ -67,10 +69,13 @@ public:
 
 private:
     void endScanThreads();
+    void rereadScanFileOnRescan(const ScanFileDrive& drive, toolkit::MessageBoxes& messageBoxes);
 
     ScanModel& model_;
     TVorlentForm form_;
     MainWindowView scanView_;
+    // What the scan run shows: a scan file's unknown drive figures as "not known".
+    UnknownFiguresView figuresView_;
     ScanRun run_;
     ScanControl control_;
     FolderViews folderViews_;
@@ -99,6 +104,9 @@ struct AppParts {
     // none: the machine's, for this process's user.
     std::unique_ptr<CleanUpFileSystem> spaceFileSystem = {};
     std::optional<TrashPlaces> trashPlaces = {};
+    // The scan file the windows open on, without the start dialog (addScanFile); none: the
+    // start dialog comes first.
+    std::optional<ScanFileDrive> scanFile = std::nullopt;
 
     // The machine's file system and volumes, the system clock, the regional separators
     // (setlocale must have run), real message boxes, and the end of the message loop.

@@ -21,6 +21,7 @@ namespace vorlent {
 
 class Tsaveform;
 class TDupFileInfo;
+struct ScanFileDrive;
 
 // The application's own settings, made at start-up.
 struct ApplicationSettings {
@@ -48,6 +49,8 @@ struct WindowServices {
     const std::vector<std::string>& mountPoints;
     CleanUpFileSystem* spaceFileSystem = nullptr;
     const TrashPlaces* trashPlaces = nullptr;
+    // The drive of the scan file the windows were opened on; none without one.
+    const ScanFileDrive* scanFile = nullptr;
 };
 
 }  // namespace vorlent

@@ -97,6 +97,9 @@ public:
     // only this one name of a file with several. 0 on success, else an error number; nothing
     // is removed when the file cannot be reached or no longer is the file listed.
     virtual int deleteFile(const ListedFile& file) = 0;
+    // False for a volume whose files are not on this machine (the tree of a scan read from an
+    // export file): the dialog then offers no deletion there.
+    virtual bool deletesIn(const std::string& /*volumeRoot*/) const { return true; }
 };
 
 }  // namespace vorlent

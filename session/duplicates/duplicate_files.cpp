@@ -59,11 +59,17 @@ void DuplicateFiles::filelistClick() {
     if (isRetrieving())
         return;
     if (view_.hasSelectedRow()) {
-        setDeleteEnabled(true);
+        // Where the files are not on this machine (a scan file's tree) nothing is deleted.
+        setDeleteEnabled(deletionOffered());
     } else if (deleteEnabled_) {
         // A click that took the last row out of the selection (Ctrl and a click).
         setDeleteEnabled(false);
     }
+}
+
+bool DuplicateFiles::deletionOffered() const {
+    return parts_.fileSystem.deletesIn(
+        parts_.drives.nativePath(SearchRoot_).value_or(std::string()));
 }
 
 void DuplicateFiles::filelistDeletion() {
@@ -72,7 +78,7 @@ void DuplicateFiles::filelistDeletion() {
 }
 
 void DuplicateFiles::DeleteClick() {
-    if (isRetrieving())
+    if (isRetrieving() || !deletionOffered())
         return;
     // Delete with no row selected would ask its question about nothing.
     if (!view_.hasSelectedRow()) {

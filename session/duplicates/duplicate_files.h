@@ -88,6 +88,8 @@ public:
     bool isCurrent(RetrievalNumber retrieval) const { return retrievals_.isCurrent(retrieval); }
     // Whether a retrieval is still searching: its list is empty until it has done so.
     bool isRetrieving() const { return searching_.load() != 0; }
+    // The files of the searched drive are on this machine, so that they can be deleted.
+    bool deletionOffered() const;
     // Waits until the retrieval thread (if any) has ended (tests, benchmarks).
     void waitForRetrieval();
 

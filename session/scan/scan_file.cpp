@@ -36,10 +36,6 @@ Drive scanFileDrive(const ScanFile& file, char letter, const std::string& rootPa
     Drive drive;
     drive.letter = lowerAscii(letter);
     drive.mountPoint = rootPath;
-    const std::size_t slash = file.path.find_last_of('/');
-    const std::string fileName =
-        slash == std::string::npos ? file.path : file.path.substr(slash + 1);
-    drive.label = fileName + ": " + file.tree->rootName;
     if (file.tree->metadata.drive)
         drive.fileSystemType = file.tree->metadata.drive->fileSystemName;
     return drive;

@@ -31,7 +31,7 @@ std::optional<ScanFile> readScanFile(const std::string& path, std::string& probl
                                      const ExportReadLimits& limits = {});
 
 // The drive entry of the file's tree under that letter, its root at rootPath (a native path
-// of ExportFileSystem): the file's name and the scanned path shown as its place.
+// of ExportFileSystem, which the drive box shows as its place).
 Drive scanFileDrive(const ScanFile& file, char letter, const std::string& rootPath);
 
 }  // namespace vorlent

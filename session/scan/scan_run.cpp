@@ -39,6 +39,8 @@ ScanRun::~ScanRun() {
 }
 
 void ScanRun::PrepareScan(char letter) {
+    if (beforeScan_ && !beforeScan_(letter))
+        return;
     // A folder listing under way ends before its folder's node is released.
     if (cutShortListing_)
         cutShortListing_();

@@ -57,6 +57,11 @@ public:
     void setCutShortListing(std::function<void()> cutShort) {
         cutShortListing_ = std::move(cutShort);
     }
+    // Asked first by PrepareScan, with the letter: false leaves the scan shown as it is and
+    // starts none (a scan file that can no longer be read is not replaced by nothing).
+    void setBeforeScan(std::function<bool(char letter)> beforeScan) {
+        beforeScan_ = std::move(beforeScan);
+    }
 
     // Main thread; callers see to it that no scan is being prepared or runs, and that Close
     // has not been pressed. On a thread of its own: runs the change (a move to the Trash, a
@@ -106,6 +111,7 @@ private:
     const Clock& clock_;
     ScanRunOptions options_;
     std::function<void()> cutShortListing_;
+    std::function<bool(char)> beforeScan_;
     ScanDrive scanDrive_;
     std::mutex threadsMutex_;
     std::vector<std::jthread> threads_;
