@@ -1,0 +1,160 @@
+// A scan written as an export file and read back: the walk over the file's tree gives the very
+// model the walk over the folders gave (a differential check of the tree, the totals, the Top
+// 20 and the duplicate rows), and every name reads back to its bytes.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/export/export_file_system.h"
+#include "engine/export/export_reader.h"
+#include "engine/export/export_walk.h"
+#include "engine/export/export_writer.h"
+#include "engine/walk/folder_walk.h"
+#include "tests/engine/walk_fixtures.h"
+#include "tests/support/memory_file_system.h"
+
+namespace vorlent {
+namespace {
+
+using walktest::describeModel;
+using walktest::prepareModel;
+
+const std::string kLongName(255, 'n');
+const std::string kInvalidUtf8 = "bad\xff\xfe\xc3";
+
+// The export of the memory volume at /c, as text.
+std::string exportOf(MemoryFileSystem& fs, const ExportMetadata& metadata = {}) {
+    DriveTable drives;
+    drives.add(walktest::driveAt('c', "/c"));
+    std::string text;
+    ExportWriter writer([&text](std::string_view bytes) {
+        text.append(bytes);
+        return true;
+    });
+    writer.begin(metadata);
+    const std::atomic<bool> never{false};
+    exportDrive(resolveScanDrive('c', drives), fs, writer, "/c", 1, never);
+    EXPECT_TRUE(writer.finish());
+    return text;
+}
+
+ExportReadResult readText(const std::string& text) {
+    std::size_t at = 0;
+    return readExport([&](char* buffer, std::size_t size) -> long {
+        const std::size_t n = std::min(size, text.size() - at);
+        text.copy(buffer, n, at);
+        at += n;
+        return static_cast<long>(n);
+    });
+}
+
+// The model the sequential walk makes of a file system's drive at that root path.
+std::string walkedModel(FileSystem& fs, const std::string& root) {
+    DriveTable drives;
+    drives.add(walktest::driveAt('c', root));
+    ScanModel model;
+    prepareModel(model, "C:\\", 4096);
+    FolderWalk(model, fs).WalkFolder(resolveScanDrive('c', drives), *model.root);
+    orderChildren(*model.root);
+    return describeModel(model);
+}
+
+class ExportRoundTrip : public ::testing::Test {
+protected:
+    ExportRoundTrip() {
+        fs.addFile("/c/photos/holiday.jpg", 90000);
+        fs.addFile("/c/photos/" + kInvalidUtf8, 12);
+        fs.addFile("/c/photos/back\\slash", 30);
+        fs.addFile("/c/new\nline", 7);
+        fs.addFile("/c/" + kLongName, 255);
+        fs.addFile("/c/tab\tquote\"\x01", 3);
+        // Two names of one file, in two folders: its bytes and its Top 20 place once.
+        fs.addFile("/c/docs/linked.bin", 5000, {.inode = 77, .linkCount = 2});
+        fs.addFile("/c/photos/linked.bin", 5000, {.inode = 77, .linkCount = 2});
+        fs.addFile("/c/docs/readme.txt", 700);
+        fs.addFile("/c/readme.txt", 6);
+        // A file of an overlay's other layer: the same inode on another device.
+        fs.addFile("/c/docs/layer.bin", 5000, {.inode = 77, .device = 9, .linkCount = 2});
+        fs.addFolder("/c/locked");
+        fs.addFile("/c/locked/secret", 1);
+        fs.setUnreadable("/c/locked");
+        fs.addFolder("/c/empty");
+        fs.addFile("/c/huge", std::int64_t{1} << 62);
+    }
+
+    MemoryFileSystem fs;
+};
+
+TEST_F(ExportRoundTrip, TheFileScansToTheScanOfTheFolders) {
+    const std::string text = exportOf(fs);
+    ExportReadResult read = readText(text);
+    ASSERT_TRUE(read.tree) << read.message();
+    ExportFileSystem fromFile("/c", std::move(read.tree));
+    EXPECT_EQ(walkedModel(fromFile, "/c"), walkedModel(fs, "/c"));
+    EXPECT_EQ(fs.openListings(), 0);
+}
+
+TEST_F(ExportRoundTrip, NamesReadBackToTheirBytesAndHighBytesAreWrittenRaw) {
+    const std::string text = exportOf(fs);
+    // Every byte of 0x80 and above as it is, never as a \u escape.
+    EXPECT_NE(text.find(kInvalidUtf8), std::string::npos);
+    EXPECT_NE(text.find("\"back\\\\slash\""), std::string::npos);
+    EXPECT_NE(text.find("\"new\\nline\""), std::string::npos);
+    EXPECT_NE(text.find("\"tab\\tquote\\\"\\u0001\""), std::string::npos);
+
+    ExportReadResult read = readText(text);
+    ASSERT_TRUE(read.tree) << read.message();
+    std::vector<std::string> names;
+    for (const ExportFolder& folder : read.tree->folders) {
+        for (const ExportEntry& entry : folder.entries)
+            names.emplace_back(entry.nameView());
+    }
+    for (const std::string& name :
+         {kInvalidUtf8, std::string("back\\slash"), std::string("new\nline"), kLongName,
+          std::string("tab\tquote\"\x01")}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    }
+    EXPECT_EQ(read.tree->rootName, "/c");
+}
+
+TEST_F(ExportRoundTrip, OwnMetadataReadsBack) {
+    ExportMetadata metadata{
+        "vorlent", "1.0", 1700000000,
+        ExportDrive{'d', "D:\\home\\me", "/mnt/d", "EXT4", 1 << 30, 1 << 20, 4096}};
+    ExportReadResult read = readText(exportOf(fs, metadata));
+    ASSERT_TRUE(read.tree) << read.message();
+    const ExportMetadata& back = read.tree->metadata;
+    EXPECT_EQ(back.programName, "vorlent");
+    EXPECT_EQ(back.timestamp, 1700000000);
+    ASSERT_TRUE(back.drive);
+    EXPECT_EQ(back.drive->letter, 'd');
+    EXPECT_EQ(back.drive->rootText, "D:\\home\\me");
+    EXPECT_EQ(back.drive->mountPoint, "/mnt/d");
+    EXPECT_EQ(back.drive->fileSystemName, "EXT4");
+    EXPECT_EQ(back.drive->driveSize, 1 << 30);
+    EXPECT_EQ(back.drive->driveFree, 1 << 20);
+    EXPECT_EQ(back.drive->clusterSize, 4096);
+
+    ExportFileSystem fromFile("/c", std::move(read.tree));
+    const std::optional<FreeSpaceFigures> figures = fromFile.freeSpace("/c");
+    ASSERT_TRUE(figures);
+    EXPECT_EQ(figures->bytesPerSector * figures->sectorsPerCluster, 4096);
+    EXPECT_EQ(figures->totalClusters * 4096, 1 << 30);
+}
+
+TEST_F(ExportRoundTrip, TheFileSystemOfTheFileChangesNothing) {
+    ExportReadResult read = readText(exportOf(fs));
+    ASSERT_TRUE(read.tree);
+    ExportFileSystem fromFile("/c", std::move(read.tree));
+    EXPECT_EQ(fromFile.deleteFile("/c/readme.txt"), EROFS);
+    EXPECT_FALSE(fromFile.setFileAttributes("/c/readme.txt", 0));
+    EXPECT_EQ(fromFile.fileAttributes("/c/photos/holiday.jpg") & kDirectory, 0);
+    EXPECT_EQ(fromFile.fileAttributes("/c/photos/none"), -1);
+    EXPECT_EQ(fromFile.openListing("/c/locked", kEveryEntry), nullptr);
+    EXPECT_NE(fromFile.openListing("/c/photos", kEveryEntry), nullptr);
+    EXPECT_EQ(fromFile.openListing("/cc", kEveryEntry), nullptr);
+}
+
+}  // namespace
+}  // namespace vorlent
