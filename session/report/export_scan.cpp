@@ -68,20 +68,22 @@ std::optional<std::string> exportScan(const ExportScanParts& parts) {
     if (!drive.drive)
         return std::string("there is no drive ") + lowerAscii(parts.letter) + ":";
     const bool toStandardOutput = parts.outputPath == "-";
-    const int fd = toStandardOutput ? fileno(parts.standardOutput)
+    const int fd = toStandardOutput ? -1
                                     : open(parts.outputPath.c_str(),
                                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
+    if (!toStandardOutput && fd < 0)
         return "cannot write " + parts.outputPath + ": " + std::strerror(errno);
-    if (toStandardOutput)
-        std::fflush(parts.standardOutput);
 
     int writeError = 0;
-    ExportWriter writer([fd, &writeError](std::string_view bytes) {
-        if (writeAll(fd, bytes))
-            return true;
-        writeError = errno;
-        return false;
+    std::FILE* out = parts.standardOutput;
+    ExportWriter writer([fd, out, &writeError](std::string_view bytes) {
+        const bool written = fd >= 0 ? writeAll(fd, bytes)
+                                     : std::fwrite(bytes.data(), 1, bytes.size(), out) ==
+                                               bytes.size() &&
+                                           std::fflush(out) == 0;
+        if (!written)
+            writeError = errno;
+        return written;
     });
     writer.begin(metadataOf(parts, drive));
     const std::string& root = drive.drive->mountPoint;
