@@ -100,8 +100,8 @@ std::optional<std::string> exportScan(const ExportScanParts& parts) {
     }
     if (written)
         return std::nullopt;
-    if (!toStandardOutput)
-        ::unlink(parts.outputPath.c_str());
+    // What was written stays: the path may name anything the user chose (a device, a pipe),
+    // and only the user knows whether it may go.
     return "cannot write " + parts.outputPath + ": " +
            std::strerror(writeError != 0 ? writeError : EIO);
 }

@@ -21,8 +21,7 @@ struct ExportScanParts {
     std::FILE* standardOutput = stdout;
 };
 
-// Nothing when written, else the message (without its closing "."). A file that could not
-// be written to its end is removed.
+// Nothing when written, else the message (without its closing ".").
 std::optional<std::string> exportScan(const ExportScanParts& parts);
 
 }  // namespace vorlent

@@ -1,6 +1,5 @@
 // The command line's export and open: the export goes to a file or to standard output, and
-// every misuse or bad file ends in its message with exit code 2, a failed write with 1 and
-// no file left behind.
+// every misuse or bad file ends in its message with exit code 2, a failed write with 1.
 
 #include <gtest/gtest.h>
 
@@ -124,7 +123,7 @@ TEST_F(ExportCommand, MisusesAndBadFilesEndInTheirMessages) {
     EXPECT_FALSE(files.files.contains("r.txt"));
 }
 
-TEST_F(ExportCommand, AnExportThatCannotBeWrittenToItsEndLeavesNoFile) {
+TEST_F(ExportCommand, AnExportThatCannotBeWrittenToItsEndFails) {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
     const Outcome outcome = run({"--export", "/dev/full", "c"});
