@@ -1,5 +1,6 @@
 #include "engine/export/export_writer.h"
 
+#include <charconv>
 #include <utility>
 
 #include "engine/export/json_text.h"
@@ -17,14 +18,12 @@ void appendKey(std::string& out, std::string_view key) {
     out += "\":";
 }
 
-void appendNumber(std::string& out, std::string_view key, std::int64_t value) {
+template <typename Number>
+void appendNumber(std::string& out, std::string_view key, Number value) {
     appendKey(out, key);
-    out += std::to_string(value);
-}
-
-void appendUnsigned(std::string& out, std::string_view key, std::uint64_t value) {
-    appendKey(out, key);
-    out += std::to_string(value);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 }  // namespace
@@ -92,11 +91,11 @@ void ExportWriter::item(const ExportItem& item) {
     if (item.allocated != 0)
         appendNumber(buffer_, "dsize", item.allocated);
     if (item.device)
-        appendUnsigned(buffer_, "dev", *item.device);
+        appendNumber(buffer_, "dev", *item.device);
     if (item.linkCount > 1) {
-        appendUnsigned(buffer_, "ino", item.inode);
+        appendNumber(buffer_, "ino", item.inode);
         buffer_ += ",\"hlnkc\":true";
-        appendUnsigned(buffer_, "nlink", item.linkCount);
+        appendNumber(buffer_, "nlink", item.linkCount);
     }
     if (item.readError)
         buffer_ += ",\"read_error\":true";

@@ -1,10 +1,21 @@
 #include "engine/export/json_text.h"
 
+#include <algorithm>
+
 namespace vorlent {
 
 void appendJsonString(std::string& out, std::string_view bytes) {
     static constexpr char kHex[] = "0123456789abcdef";
     out.push_back('"');
+    // Most names need no escape: they go in one piece.
+    const bool plain = std::none_of(bytes.begin(), bytes.end(), [](char byte) {
+        return byte == '"' || byte == '\\' || static_cast<unsigned char>(byte) < 0x20;
+    });
+    if (plain) {
+        out.append(bytes);
+        out.push_back('"');
+        return;
+    }
     for (const char byte : bytes) {
         const auto code = static_cast<unsigned char>(byte);
         switch (byte) {

@@ -15,6 +15,7 @@
 #include "engine/fs/volume.h"
 #include "engine/text.h"
 #include "engine/walk/scan_drive.h"
+#include "engine/walk/walk_threads.h"
 
 #ifndef VORLENT_VERSION
 #define VORLENT_VERSION "1.0"
@@ -77,10 +78,10 @@ std::optional<std::string> exportScan(const ExportScanParts& parts) {
     int writeError = 0;
     std::FILE* out = parts.standardOutput;
     ExportWriter writer([fd, out, &writeError](std::string_view bytes) {
-        const bool written = fd >= 0 ? writeAll(fd, bytes)
-                                     : std::fwrite(bytes.data(), 1, bytes.size(), out) ==
-                                               bytes.size() &&
-                                           std::fflush(out) == 0;
+        const bool written =
+            fd >= 0 ? writeAll(fd, bytes)
+                    : std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() &&
+                          std::fflush(out) == 0;
         if (!written)
             writeError = errno;
         return written;
@@ -92,7 +93,9 @@ std::optional<std::string> exportScan(const ExportScanParts& parts) {
     if (::stat(root.c_str(), &status) == 0)
         rootDevice = status.st_dev;
     const std::atomic<bool> neverStopped{false};
-    exportDrive(drive, parts.fileSystem, writer, root, rootDevice, neverStopped);
+    const unsigned threads = parts.threads != 0 ? parts.threads : defaultWalkThreads(root);
+    exportDrive(drive, parts.fileSystem, writer, root, {rootDevice, threads, nullptr},
+                neverStopped);
     bool written = writer.finish();
     if (!toStandardOutput && ::close(fd) != 0 && written) {
         writeError = errno;

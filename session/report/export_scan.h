@@ -19,6 +19,8 @@ struct ExportScanParts {
     std::string folderText;
     std::string outputPath;  // "-": standard output
     std::FILE* standardOutput = stdout;
+    // Threads that list folders; 0: as many as the scan's walk takes for the drive.
+    unsigned threads = 0;
 };
 
 // Nothing when written, else the message (without its closing ".").

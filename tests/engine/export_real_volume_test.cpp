@@ -57,8 +57,9 @@ TEST(ExportRealVolume, TheExportWalksToTheScanOfTheVolume) {
         struct stat status;
         ASSERT_EQ(stat(tree.root().c_str(), &status), 0);
         const std::atomic<bool> never{false};
-        const ExportCounts counts = exportDrive(resolveScanDrive('c', drives), machine, writer,
-                                                tree.root(), status.st_dev, never);
+        const ExportCounts counts =
+            exportDrive(resolveScanDrive('c', drives), machine, writer, tree.root(),
+                        {static_cast<std::uint64_t>(status.st_dev), 4, nullptr}, never);
         ASSERT_TRUE(writer.finish());
         EXPECT_EQ(counts.folders, 5);  // docs, docs/letters, photos, locked, inner
     }

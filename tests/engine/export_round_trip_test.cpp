@@ -24,7 +24,8 @@ const std::string kLongName(255, 'n');
 const std::string kInvalidUtf8 = "bad\xff\xfe\xc3";
 
 // The export of the memory volume at /c, as text.
-std::string exportOf(MemoryFileSystem& fs, const ExportMetadata& metadata = {}) {
+std::string exportOf(MemoryFileSystem& fs, const ExportMetadata& metadata = {},
+                     unsigned threads = 1) {
     DriveTable drives;
     drives.add(walktest::driveAt('c', "/c"));
     std::string text;
@@ -34,7 +35,7 @@ std::string exportOf(MemoryFileSystem& fs, const ExportMetadata& metadata = {}) 
     });
     writer.begin(metadata);
     const std::atomic<bool> never{false};
-    exportDrive(resolveScanDrive('c', drives), fs, writer, "/c", 1, never);
+    exportDrive(resolveScanDrive('c', drives), fs, writer, "/c", {1, threads, nullptr}, never);
     EXPECT_TRUE(writer.finish());
     return text;
 }
@@ -87,11 +88,14 @@ protected:
 };
 
 TEST_F(ExportRoundTrip, TheFileScansToTheScanOfTheFolders) {
-    const std::string text = exportOf(fs);
-    ExportReadResult read = readText(text);
+    const std::string sequential = exportOf(fs);
+    ExportReadResult read = readText(sequential);
     ASSERT_TRUE(read.tree) << read.message();
     ExportFileSystem fromFile("/c", std::move(read.tree));
     EXPECT_EQ(walkedModel(fromFile, "/c"), walkedModel(fs, "/c"));
+    EXPECT_EQ(fs.openListings(), 0);
+    // Listed ahead on several threads, the export is the same, byte for byte.
+    EXPECT_EQ(exportOf(fs, {}, 4), sequential);
     EXPECT_EQ(fs.openListings(), 0);
 }
 

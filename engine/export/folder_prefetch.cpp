@@ -1,0 +1,150 @@
+#include "engine/export/folder_prefetch.h"
+
+#include <utility>
+
+#include "engine/walk/walk_rules.h"
+
+namespace vorlent {
+
+FolderPrefetch::FolderPrefetch(unsigned helpers, ThreadStarter& starter,
+                               const std::atomic<bool>& stop)
+    : stop_(stop) {
+    for (unsigned helper = 0; helper < helpers; ++helper) {
+        StartedThread started = starter.start([this] { help(); });
+        if (!started)
+            break;  // the export goes on with the threads it has
+        helpers_.push_back(std::move(started));
+    }
+}
+
+FolderPrefetch::~FolderPrefetch() {
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    work_.notify_all();
+    for (StartedThread& helper : helpers_)
+        helper.thread.join();
+}
+
+std::shared_ptr<PrefetchedFolder> FolderPrefetch::start(std::unique_ptr<DirectoryListing> root) {
+    auto folder = std::make_shared<PrefetchedFolder>();
+    folder->listing = std::move(root);
+    offer(folder);
+    return folder;
+}
+
+void FolderPrefetch::offer(std::shared_ptr<PrefetchedFolder> folder) {
+    std::lock_guard lock(mutex_);
+    std::vector<std::uint32_t> place = folder->place;
+    waiting_.emplace(std::move(place), std::move(folder));
+    if (idleHelpers_ > 0)
+        work_.notify_one();
+}
+
+void FolderPrefetch::awaitListed(PrefetchedFolder& folder) {
+    int expected = 0;
+    if (folder.state.load() == 2)
+        return;
+    if (folder.state.compare_exchange_strong(expected, 1)) {
+        ++held_;
+        folder.held = true;
+        list(folder);
+        return;
+    }
+    std::unique_lock lock(mutex_);
+    exportWaits_ = true;
+    while (folder.state.load() != 2)
+        listed_.wait(lock);
+    exportWaits_ = false;
+}
+
+void FolderPrefetch::written(PrefetchedFolder& folder) {
+    folder.items.clear();
+    folder.items.shrink_to_fit();
+    folder.names.clear();
+    folder.names.shrink_to_fit();
+    if (!std::exchange(folder.held, false))
+        return;
+    // Helpers that found the window full sleep until a quarter of it is written, and then go
+    // on together, rather than being woken for every folder.
+    if (held_-- == kWindow - kWindow / 4) {
+        std::lock_guard lock(mutex_);
+        if (idleHelpers_ > 0)
+            work_.notify_all();
+    }
+}
+
+void FolderPrefetch::list(PrefetchedFolder& folder) {
+    DirEntry entry;
+    EntryFetch fetch(stop_);
+    std::vector<std::shared_ptr<PrefetchedFolder>> found;
+    while (folder.listing && fetch.next(*folder.listing, entry)) {
+        if (entry.isDirectory() && isDotEntry(entry.name))
+            continue;
+        PrefetchedFolder::Item item;
+        item.nameOffset = folder.names.size();
+        item.nameLength = entry.name.size();
+        folder.names.append(entry.name);
+        if (entry.isDirectory()) {
+            ListedSubfolder opened = folder.listing->openSubfolderTelling(entry.name, kEveryEntry);
+            item.readError = !opened.listing && !opened.mountPoint;
+            item.otherVolume = opened.mountPoint;
+            item.folder = std::make_shared<PrefetchedFolder>();
+            item.folder->listing = std::move(opened.listing);
+            item.folder->place = folder.place;
+            item.folder->place.push_back(static_cast<std::uint32_t>(folder.items.size()));
+            if (item.folder->listing)
+                found.push_back(item.folder);
+            else
+                item.folder->state = 2;  // nothing to list: written empty, held by nobody
+        }
+        item.entry = entry;
+        item.entry.name = {};
+        folder.items.push_back(std::move(item));
+    }
+    folder.listing.reset();
+    // Without helpers the export takes each folder itself as it comes to it.
+    if (helpers_.empty())
+        found.clear();
+    if (!found.empty()) {
+        std::lock_guard lock(mutex_);
+        for (std::shared_ptr<PrefetchedFolder>& next : found) {
+            std::vector<std::uint32_t> place = next->place;
+            waiting_.emplace(std::move(place), std::move(next));
+        }
+        for (std::size_t woken = 0; woken < found.size() && woken < idleHelpers_; ++woken)
+            work_.notify_one();
+    }
+    // The export either sees the folder listed or has said it waits, under the lock.
+    folder.state = 2;
+    if (exportWaits_) {
+        std::lock_guard lock(mutex_);
+        listed_.notify_one();
+    }
+}
+
+void FolderPrefetch::help() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        while (!ending_ && (waiting_.empty() || held_ >= kWindow)) {
+            ++idleHelpers_;
+            work_.wait(lock);
+            --idleHelpers_;
+        }
+        if (ending_)
+            return;
+        std::shared_ptr<PrefetchedFolder> folder = std::move(waiting_.begin()->second);
+        waiting_.erase(waiting_.begin());
+        int expected = 0;
+        if (!folder->state.compare_exchange_strong(expected, 1))
+            continue;  // the export took it itself
+        ++held_;
+        folder->held = true;
+        lock.unlock();
+        list(*folder);
+        lock.lock();
+    }
+}
+
+}  // namespace vorlent

@@ -1,0 +1,83 @@
+#pragma once
+// Folders listed ahead of an export, on several threads, handed out in depth-first order: the
+// export writes its entries in that order, and the listing (a status read per file) is what
+// takes the time. Helper threads take the waiting folder that comes first in that order, so
+// they list what the export needs next; the export lists a folder itself when no helper has
+// taken it yet. At most a window of folders is held listed and not yet written, so memory
+// stays bounded by that window times the widest folder, whatever the number of files.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/fs/file_system.h"
+#include "engine/threads/thread_starter.h"
+
+namespace vorlent {
+
+// One folder to list: its open listing until it is listed, then its entries.
+struct PrefetchedFolder {
+    std::unique_ptr<DirectoryListing> listing;
+    // Its entries in listing order; a directory entry's name and the folder it opens.
+    struct Item {
+        DirEntry entry;  // its name lies in names, at nameOffset
+        std::size_t nameOffset = 0;
+        std::size_t nameLength = 0;
+        std::shared_ptr<PrefetchedFolder> folder;  // directory entries only
+        bool readError = false;                    // not listed: it could not be read
+        bool otherVolume = false;                  // not listed: a mount point
+    };
+    std::vector<Item> items;
+    std::string names;
+    // Its place in depth-first order: the places of its folder entries from the root down.
+    std::vector<std::uint32_t> place;
+    // 0 waiting, 1 being listed, 2 listed.
+    std::atomic<int> state{0};
+    bool held = false;  // counted in the window from its listing to its writing
+};
+
+class FolderPrefetch {
+public:
+    // Lists on the caller's thread and helpers more (none: the caller alone).
+    FolderPrefetch(unsigned helpers, ThreadStarter& starter, const std::atomic<bool>& stop);
+    // Stops the helpers and waits for them.
+    ~FolderPrefetch();
+    FolderPrefetch(const FolderPrefetch&) = delete;
+    FolderPrefetch& operator=(const FolderPrefetch&) = delete;
+
+    // The root to start from; its listing is taken over.
+    std::shared_ptr<PrefetchedFolder> start(std::unique_ptr<DirectoryListing> root);
+    // Returns once the folder is listed (listing it here when no helper has taken it).
+    void awaitListed(PrefetchedFolder& folder);
+    // The export is done with a listed folder's entries.
+    void written(PrefetchedFolder& folder);
+
+private:
+    void offer(std::shared_ptr<PrefetchedFolder> folder);
+    void list(PrefetchedFolder& folder);
+    void help();
+
+    static constexpr std::size_t kWindow = 16384;
+
+    const std::atomic<bool>& stop_;
+    std::mutex mutex_;
+    std::condition_variable work_;    // for the helpers: a folder waits, or the window opened
+    std::condition_variable listed_;  // for the export: a folder was listed
+    // In depth-first order; the export may have taken one already (its state tells).
+    std::map<std::vector<std::uint32_t>, std::shared_ptr<PrefetchedFolder>> waiting_;
+    // Listed or being listed, not yet written; changed without the lock.
+    std::atomic<std::size_t> held_{0};
+    // Wake-ups and locks only where someone waits: they cost more than the listing of a small
+    // folder.
+    std::size_t idleHelpers_ = 0;
+    std::atomic<bool> exportWaits_{false};
+    bool ending_ = false;
+    std::vector<StartedThread> helpers_;
+};
+
+}  // namespace vorlent
