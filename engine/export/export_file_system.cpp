@@ -16,18 +16,20 @@ public:
     bool next(DirEntry& entry) override {
         while (position_ < folder_.entries.size()) {
             const ExportEntry& listed = folder_.entries[position_++];
-            if (!admitsEveryName(pattern_) && !matchesPattern(listed.nameView(), pattern_))
+            const std::string_view name = tree_->name(listed);
+            if (!admitsEveryName(pattern_) && !matchesPattern(name, pattern_))
                 continue;
             entry = DirEntry{};
-            entry.name = listed.nameView();
-            entry.attributes = exportAttributes(listed);
+            entry.name = name;
+            entry.attributes = exportAttributes(name, listed);
             if (listed.folder != 0)
                 return true;
             entry.size = listed.size;
             entry.modified = listed.modified;
-            entry.device = listed.device;
-            entry.inode = listed.inode;
-            entry.linkCount = listed.linkCount;
+            const ExportIdentity identity = tree_->identity(folder_, listed);
+            entry.device = identity.device;
+            entry.inode = identity.inode;
+            entry.linkCount = identity.linkCount;
             return true;
         }
         return false;
@@ -37,11 +39,11 @@ public:
                                                     std::string_view pattern) override {
         // The walk opens the subfolder it was just given: found at once. Otherwise by name.
         const ExportEntry* found = nullptr;
-        if (position_ > 0 && folder_.entries[position_ - 1].nameView() == name) {
+        if (position_ > 0 && tree_->name(folder_.entries[position_ - 1]) == name) {
             found = &folder_.entries[position_ - 1];
         } else {
             for (const ExportEntry& entry : folder_.entries) {
-                if (entry.nameView() == name) {
+                if (tree_->name(entry) == name) {
                     found = &entry;
                     break;
                 }
@@ -61,8 +63,8 @@ private:
 
 }  // namespace
 
-std::uint32_t exportAttributes(const ExportEntry& entry) {
-    const std::uint32_t hidden = entry.nameLength > 0 && entry.name[0] == '.' ? kHidden : 0u;
+std::uint32_t exportAttributes(std::string_view name, const ExportEntry& entry) {
+    const std::uint32_t hidden = !name.empty() && name.front() == '.' ? kHidden : 0u;
     return hidden | (entry.folder != 0 ? kDirectory : kArchive);
 }
 
@@ -93,7 +95,7 @@ std::optional<ExportFileSystem::Found> ExportFileSystem::find(const ExportTree& 
         const std::string_view name = rest.substr(0, slash);
         const ExportEntry* match = nullptr;
         for (const ExportEntry& entry : tree.folders[found.folder].entries) {
-            if (entry.nameView() == name) {
+            if (tree.name(entry) == name) {
                 match = &entry;
                 break;
             }
@@ -155,7 +157,7 @@ std::int64_t ExportFileSystem::fileAttributes(const std::string& path) {
     if (!found || !found->file)
         return found && path != rootPath_ ? std::int64_t{kDirectory} : -1;
     // Nothing in the file can be changed.
-    return exportAttributes(*found->file) | kReadOnly;
+    return exportAttributes(tree->name(*found->file), *found->file) | kReadOnly;
 }
 
 bool ExportFileSystem::setFileAttributes(const std::string&, std::uint32_t) {

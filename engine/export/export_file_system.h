@@ -54,6 +54,6 @@ private:
 
 // The attribute bits of an entry of the file: archive for files and links (the file cannot
 // tell a link from a device), hidden for a name that starts with ".", directory for folders.
-std::uint32_t exportAttributes(const ExportEntry& entry);
+std::uint32_t exportAttributes(std::string_view name, const ExportEntry& entry);
 
 }  // namespace vorlent

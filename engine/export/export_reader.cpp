@@ -15,6 +15,8 @@ namespace vorlent {
 
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::string_view kGdu = "gdu";
 
 // One info object: of a folder (the first element of its array) or of a file.
@@ -122,13 +124,13 @@ private:
             in_.readString(key_, NameStore::kLongestName);
             in_.expect(':', "\":\"");
             const int kind = in_.peek();
-            if (key_ == "progname" && kind == '"') {
+            if (key() == "progname"sv && kind == '"') {
                 in_.readString(metadata.programName, NameStore::kLongestName);
-            } else if (key_ == "progver" && kind == '"') {
+            } else if (key() == "progver"sv && kind == '"') {
                 in_.readString(metadata.programVersion, NameStore::kLongestName);
-            } else if (key_ == "timestamp" && (kind == '-' || (kind >= '0' && kind <= '9'))) {
+            } else if (key() == "timestamp"sv && (kind == '-' || (kind >= '0' && kind <= '9'))) {
                 metadata.timestamp = readSigned("timestamp");
-            } else if (key_ == "vorlent" && kind == '{') {
+            } else if (key() == "vorlent"sv && kind == '{') {
                 readOwnMetadata();
             } else {
                 in_.skipValue(limits_.deepestNesting);
@@ -145,24 +147,24 @@ private:
             do {
                 in_.readString(key_, NameStore::kLongestName);
                 in_.expect(':', "\":\"");
-                if (key_ == "letter") {
+                if (key() == "letter"sv) {
                     const std::uint64_t at = in_.offset();
                     in_.readString(text_, 1);
                     const char letter = text_.empty() ? 0 : static_cast<char>(text_[0] | 0x20);
                     if (text_.size() != 1 || letter < 'a' || letter > 'z')
                         JsonInput::failAt(at, "the drive letter is not a letter");
                     drive.letter = letter;
-                } else if (key_ == "root") {
+                } else if (key() == "root"sv) {
                     in_.readString(drive.rootText, NameStore::kLongestName);
-                } else if (key_ == "mount") {
+                } else if (key() == "mount"sv) {
                     in_.readString(drive.mountPoint, NameStore::kLongestName);
-                } else if (key_ == "fstype") {
+                } else if (key() == "fstype"sv) {
                     in_.readString(drive.fileSystemName, NameStore::kLongestName);
-                } else if (key_ == "drivesize") {
+                } else if (key() == "drivesize"sv) {
                     drive.driveSize = readSigned("drivesize");
-                } else if (key_ == "drivefree") {
+                } else if (key() == "drivefree"sv) {
                     drive.driveFree = readSigned("drivefree");
-                } else if (key_ == "clustersize") {
+                } else if (key() == "clustersize"sv) {
                     drive.clusterSize = readSize("clustersize");
                 } else {
                     in_.skipValue(limits_.deepestNesting);
@@ -174,7 +176,19 @@ private:
     }
 
     void readInfo(Info& info) {
-        info = Info{};
+        // Field by field, so that the name keeps its buffer from one entry to the next.
+        info.name.clear();
+        info.nameOffset = 0;
+        info.size = 0;
+        info.device.reset();
+        info.inode = 0;
+        info.hasInode = false;
+        info.linkCount.reset();
+        info.hardLinked = false;
+        info.readError = false;
+        info.excluded = false;
+        info.notRegular = false;
+        info.modified = 0;
         in_.expect('{', "an info object");
         const std::uint64_t objectAt = in_.offset() - 1;
         bool named = false;
@@ -183,30 +197,30 @@ private:
                 const std::uint64_t keyAt = in_.offset();
                 in_.readString(key_, NameStore::kLongestName);
                 in_.expect(':', "\":\"");
-                if (key_ == "name") {
+                if (key() == "name"sv) {
                     if (named)
                         JsonInput::failAt(keyAt, "the name is given twice");
                     named = true;
                     info.nameOffset = in_.offset();
                     in_.readString(info.name, NameStore::kLongestName);
-                } else if (key_ == "asize") {
+                } else if (key() == "asize"sv) {
                     info.size = readSize("asize");
-                } else if (key_ == "dsize") {
+                } else if (key() == "dsize"sv) {
                     readSize("dsize");
-                } else if (key_ == "dev") {
+                } else if (key() == "dev"sv) {
                     info.device = readUnsigned("dev");
-                } else if (key_ == "ino") {
+                } else if (key() == "ino"sv) {
                     info.inode = readUnsigned("ino");
                     info.hasInode = true;
-                } else if (key_ == "nlink") {
+                } else if (key() == "nlink"sv) {
                     info.linkCount = readUnsigned("nlink");
-                } else if (key_ == "hlnkc") {
+                } else if (key() == "hlnkc"sv) {
                     info.hardLinked = in_.readBoolean();
-                } else if (key_ == "read_error") {
+                } else if (key() == "read_error"sv) {
                     info.readError = in_.readBoolean();
-                } else if (key_ == "notreg") {
+                } else if (key() == "notreg"sv) {
                     info.notRegular = in_.readBoolean();
-                } else if (key_ == "excluded") {
+                } else if (key() == "excluded"sv) {
                     // A reason ("othfs", "pattern", ...), or true from older writers.
                     if (in_.peek() == '"') {
                         in_.readString(text_, NameStore::kLongestName);
@@ -214,7 +228,7 @@ private:
                     } else {
                         info.excluded = in_.readBoolean();
                     }
-                } else if (key_ == "mtime") {
+                } else if (key() == "mtime"sv) {
                     info.modified = readSigned("mtime");
                 } else {
                     in_.skipValue(limits_.deepestNesting);
@@ -241,24 +255,32 @@ private:
     // The entry of a file or a subfolder (folder + 1) in the innermost open folder.
     void addEntry(const Info& info, std::uint32_t folder, std::uint64_t folderDevice) {
         checkEntryName(info);
+        if (tree_->names.bytes() + info.name.size() >= std::uint64_t{NameStore::kMostBlocks} << 20)
+            JsonInput::failAt(info.nameOffset, "more names than can be held");
         ExportEntry entry;
         entry.name = tree_->names.keep(info.name);
-        entry.nameLength = static_cast<std::uint32_t>(info.name.size());
+        entry.nameLength = static_cast<std::uint16_t>(info.name.size());
         entry.folder = folder;
         entry.size = info.size;
         entry.modified = info.modified;
-        entry.device = info.device.value_or(folderDevice);
         entry.notRegular = info.notRegular;
+        ExportIdentity identity{info.device.value_or(folderDevice), 0, 1};
         if (info.hardLinked && info.hasInode) {
             if (!info.linkCount && tree_->metadata.programName == kGdu) {
                 // gdu marks the later names of a file with several links, whose bytes the
                 // first name, written without a mark, carries.
                 entry.size = 0;
             } else {
-                entry.inode = info.inode;
-                entry.linkCount = static_cast<std::uint32_t>(
+                identity.inode = info.inode;
+                identity.linkCount = static_cast<std::uint32_t>(
                     std::clamp<std::uint64_t>(info.linkCount.value_or(2), 2, UINT32_MAX));
             }
+        }
+        if (folder == 0 && (identity.linkCount > 1 || identity.device != folderDevice)) {
+            if (tree_->identities.size() >= UINT32_MAX - 1)
+                JsonInput::failAt(info.nameOffset, "more files than can be held");
+            tree_->identities.push_back(identity);
+            entry.identity = static_cast<std::uint32_t>(tree_->identities.size());
         }
         tree_->folders[open_.back().folder].entries.push_back(entry);
         if (folder == 0)
@@ -272,7 +294,8 @@ private:
     void checkMemory() {
         memoryInEntries_ += 4096 * sizeof(ExportEntry) * 3 / 2;
         const std::uint64_t used = memoryInEntries_ + tree_->names.bytes() +
-                                   tree_->folders.capacity() * sizeof(ExportFolder);
+                                   tree_->folders.capacity() * sizeof(ExportFolder) +
+                                   tree_->identities.capacity() * sizeof(ExportIdentity);
         if (used > mostMemory_)
             in_.fail("the scan in the file needs more memory than " +
                      std::to_string(mostMemory_ >> 20) + " MiB");
@@ -301,6 +324,7 @@ private:
         }
         ExportFolder& folder = tree_->folders.emplace_back();
         folder.unreadable = info_.readError || info_.excluded;
+        folder.device = device;
         open_.push_back({index, device, start});
     }
 
@@ -308,10 +332,10 @@ private:
     void closeFolder() {
         ExportFolder& folder = tree_->folders[open_.back().folder];
         folder.entries.shrink_to_fit();
-        std::vector<std::string_view> names;
-        names.reserve(folder.entries.size());
+        std::vector<std::string_view>& names = names_;
+        names.clear();
         for (const ExportEntry& entry : folder.entries)
-            names.push_back(entry.nameView());
+            names.push_back(tree_->name(entry));
         std::sort(names.begin(), names.end());
         const auto twice = std::adjacent_find(names.begin(), names.end());
         if (twice != names.end())
@@ -340,6 +364,9 @@ private:
         }
     }
 
+    // The key just read; compared by length first, which tells most keys apart at once.
+    std::string_view key() const { return key_; }
+
     JsonInput in_;
     ExportReadLimits limits_;
     std::uint64_t mostMemory_ = 0;
@@ -348,6 +375,7 @@ private:
     Info info_;
     std::string key_;
     std::string text_;
+    std::vector<std::string_view> names_;  // of the folder being closed
     std::uint64_t memoryInEntries_ = 0;
     std::size_t entriesSinceCheck_ = 0;
 };

@@ -1,7 +1,9 @@
 #pragma once
 // A scan read from an export file: every folder with its entries in the order the file gives
 // them (the order its walk listed them in), names as bytes. The tree is what a file system
-// of the file lists (ExportFileSystem), so the scan of the file is the scan's own walk.
+// of the file lists (ExportFileSystem), so the scan of the file is the scan's own walk. An
+// entry takes 32 bytes and its name's bytes: a tree of a million files fits in little more
+// than the scan model made of it.
 
 #include <cstdint>
 #include <memory>
@@ -14,49 +16,71 @@
 
 namespace vorlent {
 
+// Names, kept in blocks that never move; a name is known by its block and place.
+class NameStore {
+public:
+    // The longest name kept: longer than any file system's names and paths.
+    static constexpr std::size_t kLongestName = 0xffff;
+    // The name's reference; the store holds at most 4 GiB of names (the reader checks).
+    std::uint32_t keep(std::string_view name);
+    std::string_view view(std::uint32_t reference, std::size_t length) const {
+        return {blocks_[reference >> kOffsetBits].get() + (reference & (kBlockSize - 1)), length};
+    }
+    std::uint64_t bytes() const { return std::uint64_t{blocks_.size()} * kBlockSize; }
+    static constexpr std::size_t kMostBlocks = std::size_t{1} << (32 - 20);
+
+private:
+    static constexpr int kOffsetBits = 20;
+    static constexpr std::size_t kBlockSize = std::size_t{1} << kOffsetBits;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t used_ = kBlockSize;
+};
+
 // One entry of a folder: a file, or a subfolder (folder is its index + 1 in the tree).
 struct ExportEntry {
-    const char* name = nullptr;  // in the tree's name store
-    std::uint32_t nameLength = 0;
+    std::uint32_t name = 0;  // in the tree's name store
+    std::uint16_t nameLength = 0;
+    bool notRegular = false;
     std::uint32_t folder = 0;  // 0 for a file
+    // 1 + the place of its identity in the tree's identities, for a file with several links
+    // or on a device of its own; 0: one link, on its folder's device.
+    std::uint32_t identity = 0;
     std::int64_t size = 0;
     std::int64_t modified = 0;
+};
+static_assert(sizeof(ExportEntry) == 32);
+
+// What tells a file with several links from another: its device and inode, and its links.
+struct ExportIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint32_t linkCount = 1;
-    bool notRegular = false;
-
-    std::string_view nameView() const { return {name, nameLength}; }
 };
 
 struct ExportFolder {
     std::vector<ExportEntry> entries;
+    std::uint64_t device = 0;
     // Not listed by the walk that wrote the file (a read error, a mount point, excluded).
     bool unreadable = false;
-};
-
-// Names, kept in blocks that never move, so that an entry points at its name.
-class NameStore {
-public:
-    // The longest name kept: longer than any file system's names and paths.
-    static constexpr std::size_t kLongestName = 1 << 16;
-    const char* keep(std::string_view name);
-    std::size_t bytes() const { return blocks_.size() * kBlockSize; }
-
-private:
-    static constexpr std::size_t kBlockSize = 1 << 20;
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    std::size_t used_ = kBlockSize;
 };
 
 struct ExportTree {
     std::string rootName;  // the path that was scanned
     ExportMetadata metadata;
     std::vector<ExportFolder> folders;  // the root first
+    std::vector<ExportIdentity> identities;
     NameStore names;
     std::int64_t files = 0;
 
     const ExportFolder& root() const { return folders.front(); }
+    std::string_view name(const ExportEntry& entry) const {
+        return names.view(entry.name, entry.nameLength);
+    }
+    // The identity of a file of that folder.
+    ExportIdentity identity(const ExportFolder& folder, const ExportEntry& entry) const {
+        return entry.identity != 0 ? identities[entry.identity - 1]
+                                   : ExportIdentity{folder.device, 0, 1};
+    }
 };
 
 }  // namespace vorlent

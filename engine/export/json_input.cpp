@@ -1,5 +1,6 @@
 #include "engine/export/json_input.h"
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -13,13 +14,19 @@ constexpr std::size_t kBufferSize = 1 << 20;
 // A string of a value passed over is never kept; the bound keeps a huge one from being held.
 constexpr std::size_t kLongestSkippedString = 1 << 20;
 
-bool isSpace(int byte) {
-    return byte == ' ' || byte == '\n' || byte == '\r' || byte == '\t';
-}
-
 bool isDigit(int byte) {
     return byte >= '0' && byte <= '9';
 }
+
+// The bytes that end a run of plain string bytes: the quote, the backslash, control bytes.
+constexpr auto kEndsPlainRun = [] {
+    std::array<bool, 256> ends{};
+    for (int byte = 0; byte < 0x20; ++byte)
+        ends[byte] = true;
+    ends['"'] = true;
+    ends['\\'] = true;
+    return ends;
+}();
 
 std::string describe(int byte) {
     if (byte < 0)
@@ -36,9 +43,7 @@ JsonInput::JsonInput(Source source) : source_(std::move(source)) {
     buffer_.resize(kBufferSize);
 }
 
-int JsonInput::peekByte() {
-    if (position_ < filled_)
-        return static_cast<unsigned char>(buffer_[position_]);
+int JsonInput::refill() {
     if (ended_)
         return -1;
     consumed_ += filled_;
@@ -52,18 +57,6 @@ int JsonInput::peekByte() {
     }
     filled_ = static_cast<std::size_t>(got);
     return static_cast<unsigned char>(buffer_[0]);
-}
-
-int JsonInput::nextByte() {
-    const int byte = peekByte();
-    if (byte >= 0)
-        ++position_;
-    return byte;
-}
-
-void JsonInput::skipSpace() {
-    while (isSpace(peekByte()))
-        ++position_;
 }
 
 int JsonInput::peek() {
@@ -111,12 +104,9 @@ void JsonInput::readString(std::string& out, std::size_t maxLength) {
             failAt(start, "a string longer than " + std::to_string(maxLength) + " bytes");
         // The plain bytes of the buffer in one go.
         std::size_t run = position_;
-        while (run < filled_) {
-            const auto byte = static_cast<unsigned char>(buffer_[run]);
-            if (byte == '"' || byte == '\\' || byte < 0x20)
-                break;
+        const char* bytes = buffer_.data();
+        while (run < filled_ && !kEndsPlainRun[static_cast<unsigned char>(bytes[run])])
             ++run;
-        }
         out.append(buffer_, position_, run - position_);
         position_ = run;
         const int byte = nextByte();

@@ -50,9 +50,25 @@ public:
     }
 
 private:
-    int nextByte();  // -1 at the end
-    int peekByte();
-    void skipSpace();
+    // The byte at the position, -1 at the end; the buffer is refilled only at its end.
+    int peekByte() {
+        return position_ < filled_ ? static_cast<unsigned char>(buffer_[position_]) : refill();
+    }
+    int nextByte() {  // -1 at the end
+        const int byte = peekByte();
+        if (byte >= 0)
+            ++position_;
+        return byte;
+    }
+    void skipSpace() {
+        while (true) {
+            const int byte = peekByte();
+            if (byte != ' ' && byte != '\n' && byte != '\r' && byte != '\t')
+                return;
+            ++position_;
+        }
+    }
+    int refill();
     void readLiteral(std::string_view rest);
     void skipNumber();
     std::uint32_t readHexQuad();

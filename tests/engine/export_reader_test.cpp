@@ -41,11 +41,11 @@ TEST(ExportReader, DecodesEscapesAndKeepsRawBytes) {
                  "{\"name\":\"raw\xff\xfe\"},"
                  R"({"name":"py\udcff"}])"));
     ASSERT_TRUE(read.tree) << read.message();
-    EXPECT_EQ(entryAt(*read.tree, 0).nameView(), "a\"b\\c\n\t\xc3\xa9");
-    EXPECT_EQ(entryAt(*read.tree, 1).nameView(), "\xf0\x9f\xa7\xa1");  // the emoji's 4 bytes
-    EXPECT_EQ(entryAt(*read.tree, 2).nameView(), "raw\xff\xfe");
+    EXPECT_EQ(read.tree->name(entryAt(*read.tree, 0)), "a\"b\\c\n\t\xc3\xa9");
+    EXPECT_EQ(read.tree->name(entryAt(*read.tree, 1)), "\xf0\x9f\xa7\xa1");  // the emoji's 4 bytes
+    EXPECT_EQ(read.tree->name(entryAt(*read.tree, 2)), "raw\xff\xfe");
     // A lone low half from 0xdc80 is the byte that could not be decoded.
-    EXPECT_EQ(entryAt(*read.tree, 3).nameView(), "py\xff");
+    EXPECT_EQ(read.tree->name(entryAt(*read.tree, 3)), "py\xff");
 }
 
 TEST(ExportReader, ReadsSizesLinksDevicesAndFoldersNotListed) {
@@ -65,18 +65,19 @@ TEST(ExportReader, ReadsSizesLinksDevicesAndFoldersNotListed) {
     ASSERT_EQ(tree.root().entries.size(), 6u);
     const ExportEntry& linked = entryAt(tree, 0);
     EXPECT_EQ(linked.size, 10);
-    EXPECT_EQ(linked.inode, 5u);
-    EXPECT_EQ(linked.linkCount, 3u);
-    EXPECT_EQ(linked.device, 7u);  // the folder's
+    const ExportIdentity identity = tree.identity(tree.root(), linked);
+    EXPECT_EQ(identity.inode, 5u);
+    EXPECT_EQ(identity.linkCount, 3u);
+    EXPECT_EQ(identity.device, 7u);  // the folder's
     EXPECT_EQ(linked.modified, -5);
-    EXPECT_EQ(entryAt(tree, 1).device, 8u);
+    EXPECT_EQ(tree.identity(tree.root(), entryAt(tree, 1)).device, 8u);
     EXPECT_TRUE(tree.folders[entryAt(tree, 2).folder - 1].unreadable);
     EXPECT_TRUE(tree.folders[entryAt(tree, 3).folder - 1].unreadable);
     const ExportFolder& sub = tree.folders[entryAt(tree, 4).folder - 1];
     EXPECT_FALSE(sub.unreadable);
     ASSERT_EQ(sub.entries.size(), 1u);
     EXPECT_EQ(sub.entries[0].size, 2);
-    EXPECT_EQ(sub.entries[0].device, 7u);
+    EXPECT_EQ(tree.identity(sub, sub.entries[0]).device, 7u);
     EXPECT_TRUE(entryAt(tree, 5).notRegular);
 }
 
@@ -89,13 +90,13 @@ TEST(ExportReader, GduMarksOnlyTheLaterNamesOfAFileWithSeveralLinks) {
     ASSERT_TRUE(gdu.tree) << gdu.message();
     EXPECT_EQ(entryAt(*gdu.tree, 0).size, 5);
     EXPECT_EQ(entryAt(*gdu.tree, 1).size, 0);
-    EXPECT_EQ(entryAt(*gdu.tree, 1).linkCount, 1u);
+    EXPECT_EQ(gdu.tree->identity(gdu.tree->root(), entryAt(*gdu.tree, 1)).linkCount, 1u);
 
     const ExportReadResult other = readText(
         R"([1,1,{"progname":"ncdu"},[{"name":"/srv"},{"name":"b","asize":5,"ino":9,"hlnkc":true}]])");
     ASSERT_TRUE(other.tree) << other.message();
     EXPECT_EQ(entryAt(*other.tree, 0).size, 5);
-    EXPECT_EQ(entryAt(*other.tree, 0).linkCount, 2u);
+    EXPECT_EQ(other.tree->identity(other.tree->root(), entryAt(*other.tree, 0)).linkCount, 2u);
 }
 
 struct BadInput {
@@ -207,7 +208,7 @@ TEST(ExportReader, AStringLongerThanAnyNameEndsInAMessage) {
         kHead + R"([{"name":"/srv"},{"name":")" + std::string(10 << 20, 'x') + "\"}]]";
     const ExportReadResult read = readText(text);
     ASSERT_TRUE(read.fault);
-    EXPECT_EQ(read.fault->message, "a string longer than 65536 bytes");
+    EXPECT_EQ(read.fault->message, "a string longer than 65535 bytes");
     EXPECT_EQ(read.fault->offset, kHead.size() + 25);
 }
 

@@ -112,7 +112,7 @@ TEST_F(ExportRoundTrip, NamesReadBackToTheirBytesAndHighBytesAreWrittenRaw) {
     std::vector<std::string> names;
     for (const ExportFolder& folder : read.tree->folders) {
         for (const ExportEntry& entry : folder.entries)
-            names.emplace_back(entry.nameView());
+            names.emplace_back(read.tree->name(entry));
     }
     for (const std::string& name :
          {kInvalidUtf8, std::string("back\\slash"), std::string("new\nline"), kLongName,

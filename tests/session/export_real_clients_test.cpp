@@ -72,7 +72,7 @@ std::vector<std::string> entriesOf(const ExportTree& tree) {
         auto [folder, path] = pending.back();
         pending.pop_back();
         for (const ExportEntry& entry : tree.folders[folder].entries) {
-            const std::string name = path + "/" + std::string(entry.nameView());
+            const std::string name = path + "/" + std::string(tree.name(entry));
             if (entry.folder != 0) {
                 lines.push_back(name + "/");
                 pending.emplace_back(entry.folder - 1, name);
