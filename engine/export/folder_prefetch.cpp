@@ -1,5 +1,6 @@
 #include "engine/export/folder_prefetch.h"
 
+#include <thread>
 #include <utility>
 
 #include "engine/walk/walk_rules.h"
@@ -49,8 +50,15 @@ void FolderPrefetch::awaitListed(PrefetchedFolder& folder) {
     if (folder.state.compare_exchange_strong(expected, 1)) {
         ++held_;
         folder.held = true;
-        list(folder);
+        list(folder, false);
         return;
+    }
+    // A folder being listed is mostly done within microseconds: a sleep and a wake-up would
+    // cost more.
+    for (int look = 0; look < kLooksBeforeSleeping; ++look) {
+        if (folder.state.load() == 2)
+            return;
+        std::this_thread::yield();
     }
     std::unique_lock lock(mutex_);
     exportWaits_ = true;
@@ -75,7 +83,7 @@ void FolderPrefetch::written(PrefetchedFolder& folder) {
     }
 }
 
-void FolderPrefetch::list(PrefetchedFolder& folder) {
+std::shared_ptr<PrefetchedFolder> FolderPrefetch::list(PrefetchedFolder& folder, bool keepFirst) {
     DirEntry entry;
     EntryFetch fetch(stop_);
     std::vector<std::shared_ptr<PrefetchedFolder>> found;
@@ -107,6 +115,18 @@ void FolderPrefetch::list(PrefetchedFolder& folder) {
     // Without helpers the export takes each folder itself as it comes to it.
     if (helpers_.empty())
         found.clear();
+    // A helper goes on down into the first subfolder itself, as a walking thread does: each
+    // helper stays in a part of the tree of its own, where it meets the others' folders less.
+    std::shared_ptr<PrefetchedFolder> kept;
+    if (keepFirst && !found.empty()) {
+        int expected = 0;
+        if (found.front()->state.compare_exchange_strong(expected, 1)) {
+            kept = std::move(found.front());
+            ++held_;
+            kept->held = true;
+        }
+        found.erase(found.begin());
+    }
     if (!found.empty()) {
         std::lock_guard lock(mutex_);
         for (std::shared_ptr<PrefetchedFolder>& next : found) {
@@ -122,11 +142,17 @@ void FolderPrefetch::list(PrefetchedFolder& folder) {
         std::lock_guard lock(mutex_);
         listed_.notify_one();
     }
+    return kept;
 }
 
 void FolderPrefetch::help() {
     std::unique_lock lock(mutex_);
     while (true) {
+        for (int look = 0; look < kLooksBeforeSleeping && !ending_ && waiting_.empty(); ++look) {
+            lock.unlock();
+            std::this_thread::yield();
+            lock.lock();
+        }
         while (!ending_ && (waiting_.empty() || held_ >= kWindow)) {
             ++idleHelpers_;
             work_.wait(lock);
@@ -142,7 +168,10 @@ void FolderPrefetch::help() {
         ++held_;
         folder->held = true;
         lock.unlock();
-        list(*folder);
+        while (folder) {
+            std::shared_ptr<PrefetchedFolder> next = list(*folder, held_ < kWindow);
+            folder = std::move(next);
+        }
         lock.lock();
     }
 }

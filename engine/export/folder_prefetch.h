@@ -59,10 +59,12 @@ public:
 
 private:
     void offer(std::shared_ptr<PrefetchedFolder> folder);
-    void list(PrefetchedFolder& folder);
+    // Lists the folder; returns its first subfolder when asked to keep it (taken already).
+    std::shared_ptr<PrefetchedFolder> list(PrefetchedFolder& folder, bool keepFirst);
     void help();
 
     static constexpr std::size_t kWindow = 16384;
+    static constexpr int kLooksBeforeSleeping = 64;
 
     const std::atomic<bool>& stop_;
     std::mutex mutex_;
