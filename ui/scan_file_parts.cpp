@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "engine/export/scan_file_routing.h"
-#include "engine/fs/listing_dup_dialog_file_system.h"
 #include "ui/vorlent_app.h"
 
 namespace vorlent {
@@ -24,7 +23,7 @@ std::optional<ScanFileDrive> addScanFile(AppParts& parts, const ScanFile& file) 
     auto fileSystem = std::make_unique<ExportFileSystem>(rootPath, file.tree);
     ExportFileSystem& opened = *fileSystem;
     if (!parts.duplicateFileSystem)
-        parts.duplicateFileSystem = std::make_unique<ListingDupDialogFileSystem>(*parts.fileSystem);
+        return std::nullopt;
     parts.duplicateFileSystem = std::make_unique<DupDialogFileSystemWithScanFile>(
         std::move(parts.duplicateFileSystem), opened);
     parts.fileSystem = std::make_unique<FileSystemWithScanFile>(std::move(parts.fileSystem),

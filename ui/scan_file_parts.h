@@ -21,7 +21,8 @@ struct ScanFileDrive {
     ExportFileSystem* fileSystem = nullptr;  // within the application's file system
 };
 
-// Gives the parts the file's tree as a drive; nothing when no letter is free.
+// Gives the parts the file's tree as a drive; nothing when no letter is free (or the parts
+// have no duplicate files dialog's file system to give the file's beside).
 std::optional<ScanFileDrive> addScanFile(AppParts& parts, const ScanFile& file);
 
 // Reads the file again into its drive's tree; the message when it cannot be read, after which

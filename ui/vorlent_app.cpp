@@ -11,7 +11,6 @@
 #include "engine/fs/linux_cleanup_file_system.h"
 #include "engine/fs/linux_dup_dialog_file_system.h"
 #include "engine/fs/linux_file_system.h"
-#include "engine/fs/listing_dup_dialog_file_system.h"
 #include "engine/fs/mount_table.h"
 #include "engine/text.h"
 #include "engine/threads/thread_starter.h"

@@ -1,6 +1,5 @@
 #include "engine/export/export_file_system.h"
 
-#include <cerrno>
 #include <utility>
 
 namespace vorlent {
@@ -145,10 +144,19 @@ std::unique_ptr<DirectoryListing> ExportFileSystem::openListing(const std::strin
     return std::make_unique<ExportListing>(std::move(tree), found->folder, pattern);
 }
 
-bool ExportFileSystem::setCurrentDirectory(const std::string& path) {
+bool ExportFileSystem::canEnterDirectory(const std::string& path) {
     const std::shared_ptr<const ExportTree> tree = this->tree();
     const std::optional<Found> found = find(*tree, path);
     return found && !found->file;
+}
+
+std::optional<ExportFileSystem::FolderInTree> ExportFileSystem::folderAt(
+    const std::string& path) const {
+    std::shared_ptr<const ExportTree> tree = this->tree();
+    const std::optional<Found> found = find(*tree, path);
+    if (!found || found->file || tree->folders[found->folder].unreadable)
+        return std::nullopt;
+    return FolderInTree{std::move(tree), found->folder};
 }
 
 std::int64_t ExportFileSystem::fileAttributes(const std::string& path) {
@@ -158,14 +166,6 @@ std::int64_t ExportFileSystem::fileAttributes(const std::string& path) {
         return found && path != rootPath_ ? std::int64_t{kDirectory} : -1;
     // Nothing in the file can be changed.
     return exportAttributes(tree->name(*found->file), *found->file) | kReadOnly;
-}
-
-bool ExportFileSystem::setFileAttributes(const std::string&, std::uint32_t) {
-    return false;
-}
-
-int ExportFileSystem::deleteFile(const std::string&) {
-    return EROFS;
 }
 
 }  // namespace vorlent

@@ -32,11 +32,17 @@ public:
     std::unique_ptr<DirectoryListing> openListing(const std::string& folder,
                                                   std::string_view pattern) override;
     std::string currentDirectory() override { return rootPath_; }
-    bool setCurrentDirectory(const std::string& path) override;
+    bool canEnterDirectory(const std::string& path) override;
+    // Read-only besides: nothing in the file can be changed.
     std::int64_t fileAttributes(const std::string& path) override;
-    bool setFileAttributes(const std::string& path, std::uint32_t attributes) override;
-    // EROFS: the file's scan cannot be changed.
-    int deleteFile(const std::string& path) override;
+
+    // The tree now read and the index of the folder at that path in it, for the duplicate
+    // files dialog's search; none when no folder of the tree lies there or it was not listed.
+    struct FolderInTree {
+        std::shared_ptr<const ExportTree> tree;
+        std::uint32_t folder = 0;
+    };
+    std::optional<FolderInTree> folderAt(const std::string& path) const;
 
 private:
     // The folder at that path (the root's index 0), or none; the last name may name a file,

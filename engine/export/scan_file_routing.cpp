@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "engine/fs/listing_dup_dialog_file_system.h"
+#include "engine/export/export_dup_dialog_file_system.h"
 
 namespace vorlent {
 
@@ -20,7 +20,7 @@ DupDialogFileSystemWithScanFile::DupDialogFileSystemWithScanFile(
     std::unique_ptr<DupDialogFileSystem> machine, ExportFileSystem& file)
     : machine_(std::move(machine)),
       file_(file),
-      fileSearch_(std::make_unique<ListingDupDialogFileSystem>(file)) {}
+      fileSearch_(std::make_unique<ExportDupDialogFileSystem>(file)) {}
 
 DupDialogFileSystemWithScanFile::~DupDialogFileSystemWithScanFile() = default;
 
@@ -38,7 +38,7 @@ std::int64_t DupDialogFileSystemWithScanFile::fileAttributes(const ListedFile& f
                                    : machine_->fileAttributes(file);
 }
 
-bool DupDialogFileSystemWithScanFile::clearFileAttributes(const ListedFile& file) {
+bool DupDialogFileSystemWithScanFile::clearFileAttributes(ListedFile& file) {
     return inFile(file.volumeRoot) ? false : machine_->clearFileAttributes(file);
 }
 

@@ -33,18 +33,14 @@ public:
     std::optional<VolumeInformation> volumeInformation(const std::string& path) override {
         return of(path).volumeInformation(path);
     }
-    // The process stays where it is: only the machine has a current directory.
+    // Only the machine has a current directory.
     std::string currentDirectory() override { return machine_->currentDirectory(); }
-    bool setCurrentDirectory(const std::string& path) override {
-        return of(path).setCurrentDirectory(path);
+    bool canEnterDirectory(const std::string& path) override {
+        return of(path).canEnterDirectory(path);
     }
     std::int64_t fileAttributes(const std::string& path) override {
         return of(path).fileAttributes(path);
     }
-    bool setFileAttributes(const std::string& path, std::uint32_t attributes) override {
-        return of(path).setFileAttributes(path, attributes);
-    }
-    int deleteFile(const std::string& path) override { return of(path).deleteFile(path); }
 
 private:
     FileSystem& of(const std::string& path);
@@ -62,7 +58,7 @@ public:
 
     std::unique_ptr<SearchFolder> openSearchRoot(const std::string& folder) override;
     std::int64_t fileAttributes(const ListedFile& file) override;
-    bool clearFileAttributes(const ListedFile& file) override;
+    bool clearFileAttributes(ListedFile& file) override;
     // EROFS in the file's tree.
     int deleteFile(const ListedFile& file) override;
     bool deletesIn(const std::string& volumeRoot) const override;

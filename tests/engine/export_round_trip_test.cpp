@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/export/export_dup_dialog_file_system.h"
 #include "engine/export/export_file_system.h"
 #include "engine/export/export_reader.h"
 #include "engine/export/export_walk.h"
@@ -147,17 +148,41 @@ TEST_F(ExportRoundTrip, OwnMetadataReadsBack) {
     EXPECT_EQ(figures->totalClusters * 4096, 1 << 30);
 }
 
-TEST_F(ExportRoundTrip, TheFileSystemOfTheFileChangesNothing) {
+TEST_F(ExportRoundTrip, TheFilesTreeIsSearchedButNeverChanged) {
     ExportReadResult read = readText(exportOf(fs));
     ASSERT_TRUE(read.tree);
     ExportFileSystem fromFile("/c", std::move(read.tree));
-    EXPECT_EQ(fromFile.deleteFile("/c/readme.txt"), EROFS);
-    EXPECT_FALSE(fromFile.setFileAttributes("/c/readme.txt", 0));
-    EXPECT_EQ(fromFile.fileAttributes("/c/photos/holiday.jpg") & kDirectory, 0);
+    EXPECT_EQ(fromFile.fileAttributes("/c/photos/holiday.jpg"), kArchive | kReadOnly);
     EXPECT_EQ(fromFile.fileAttributes("/c/photos/none"), -1);
+    EXPECT_TRUE(fromFile.canEnterDirectory("/c/photos"));
+    EXPECT_FALSE(fromFile.canEnterDirectory("/c/readme.txt"));
     EXPECT_EQ(fromFile.openListing("/c/locked", kEveryEntry), nullptr);
     EXPECT_NE(fromFile.openListing("/c/photos", kEveryEntry), nullptr);
     EXPECT_EQ(fromFile.openListing("/cc", kEveryEntry), nullptr);
+
+    // The duplicate files dialog's search lists the file's folders; nothing is deleted.
+    ExportDupDialogFileSystem search(fromFile);
+    std::unique_ptr<SearchFolder> root = search.openSearchRoot("/c");
+    ASSERT_TRUE(root);
+    std::vector<std::string> names;
+    for (SearchEntry entry; root->next(entry);)
+        names.push_back(std::string(entry.name) + (entry.isFolder ? "/" : ""));
+    EXPECT_EQ(names.front(), "photos/");
+    SubfolderOpening photos = root->openSubfolder("photos");
+    ASSERT_TRUE(photos.folder);
+    SearchEntry first;
+    ASSERT_TRUE(photos.folder->next(first));
+    EXPECT_EQ(first.name, "holiday.jpg");
+    const std::optional<SearchFileDetails> details = photos.folder->details("holiday.jpg");
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->size, 90000);
+    EXPECT_FALSE(root->openSubfolder("locked").folder);
+
+    ListedFile listed{"/c", "photos/holiday.jpg", details->device, details->inode};
+    EXPECT_EQ(search.fileAttributes(listed), kArchive | kReadOnly);
+    EXPECT_FALSE(search.clearFileAttributes(listed));
+    EXPECT_EQ(search.deleteFile(listed), EROFS);
+    EXPECT_FALSE(search.deletesIn("/c"));
 }
 
 }  // namespace

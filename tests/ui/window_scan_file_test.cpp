@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "duplicates/dup_file_info.h"
+#include "tests/support/listing_dup_dialog_file_system.h"
 #include "tests/ui/window_fixture.h"
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/report_list_view.h"
@@ -64,12 +65,14 @@ public:
         drives.add(Drive{'c', "/c", "ext4", "", DriveKind::Fixed});
         auto recording = std::make_unique<toolkit::RecordingMessageBoxes>();
         boxes = recording.get();
+        auto duplicates = std::make_unique<ListingDupDialogFileSystem>(*machine);
         AppParts parts{std::move(machine),
                        std::move(drives),
                        std::make_unique<testsupport::ManualClock>(std::chrono::hours(9)),
                        ValueFormat(),
                        std::move(recording),
-                       [](int) {}};
+                       [](int) {},
+                       std::move(duplicates)};
         parts.desktop = std::make_unique<toolkit::RecordingDesktopOpener>();
         std::string problem;
         const std::optional<ScanFile> read = readScanFile(file, problem);
