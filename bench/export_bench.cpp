@@ -30,6 +30,7 @@
 #include "engine/export/export_file_system.h"
 #include "engine/export/export_walk.h"
 #include "engine/export/export_writer.h"
+#include "engine/export/output_thread.h"
 #include "engine/fs/drive_table.h"
 #include "engine/fs/linux_file_system.h"
 #include "engine/scan_model.h"
@@ -88,21 +89,15 @@ int exportOnce(const std::string& directory, const std::string& file, unsigned t
     struct stat status;
     stat(directory.c_str(), &status);
     const auto start = Clock::now();
-    ExportWriter writer([fd](std::string_view bytes) {
-        while (!bytes.empty()) {
-            const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-            if (written <= 0)
-                return false;
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-        return true;
-    });
+    OutputThread output(fd, systemThreads());
+    ExportWriter writer([&output](std::string_view bytes) { return output.write(bytes); });
     writer.begin({"vorlent", "bench", 0, std::nullopt});
     const std::atomic<bool> never{false};
     const ExportCounts counts =
         exportDrive(resolveScanDrive('c', drives), fileSystem, writer, directory,
                     {static_cast<std::uint64_t>(status.st_dev), threads, nullptr}, never);
-    const bool written = writer.finish();
+    int error = 0;
+    const bool written = writer.finish() && output.finish(error);
     close(fd);
     const double seconds = secondsSince(start);
     if (!written)

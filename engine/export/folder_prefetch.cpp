@@ -39,6 +39,7 @@ void FolderPrefetch::offer(std::shared_ptr<PrefetchedFolder> folder) {
     std::lock_guard lock(mutex_);
     std::vector<std::uint32_t> place = folder->place;
     waiting_.emplace(std::move(place), std::move(folder));
+    ++waitingCount_;
     if (idleHelpers_ > 0)
         work_.notify_one();
 }
@@ -128,11 +129,15 @@ std::shared_ptr<PrefetchedFolder> FolderPrefetch::list(PrefetchedFolder& folder,
         found.erase(found.begin());
     }
     if (!found.empty()) {
-        std::lock_guard lock(mutex_);
+        // The queue's entries are made before the lock is taken, so that it is held briefly.
+        Waiting made;
         for (std::shared_ptr<PrefetchedFolder>& next : found) {
             std::vector<std::uint32_t> place = next->place;
-            waiting_.emplace(std::move(place), std::move(next));
+            made.emplace(std::move(place), std::move(next));
         }
+        std::lock_guard lock(mutex_);
+        waiting_.merge(made);
+        waitingCount_ += found.size();
         for (std::size_t woken = 0; woken < found.size() && woken < idleHelpers_; ++woken)
             work_.notify_one();
     }
@@ -146,33 +151,37 @@ std::shared_ptr<PrefetchedFolder> FolderPrefetch::list(PrefetchedFolder& folder,
 }
 
 void FolderPrefetch::help() {
-    std::unique_lock lock(mutex_);
     while (true) {
-        for (int look = 0; look < kLooksBeforeSleeping && !ending_ && waiting_.empty(); ++look) {
-            lock.unlock();
+        // Looks without the lock first: a folder is mostly found within microseconds.
+        for (int look = 0; look < kLooksBeforeSleeping && waitingCount_.load() == 0 && !ending_;
+             ++look)
             std::this_thread::yield();
-            lock.lock();
+        // A few folders at a time, the first in depth-first order: the lock is taken less.
+        Waiting::node_type taken[kFoldersTakenAtOnce];
+        std::size_t count = 0;
+        {
+            std::unique_lock lock(mutex_);
+            while (!ending_ && (waiting_.empty() || held_ >= kWindow)) {
+                ++idleHelpers_;
+                work_.wait(lock);
+                --idleHelpers_;
+            }
+            if (ending_)
+                return;
+            while (count < kFoldersTakenAtOnce && !waiting_.empty())
+                taken[count++] = waiting_.extract(waiting_.begin());
+            waitingCount_ -= count;
         }
-        while (!ending_ && (waiting_.empty() || held_ >= kWindow)) {
-            ++idleHelpers_;
-            work_.wait(lock);
-            --idleHelpers_;
+        for (std::size_t next = 0; next < count; ++next) {
+            std::shared_ptr<PrefetchedFolder> folder = std::move(taken[next].mapped());
+            int expected = 0;
+            if (!folder->state.compare_exchange_strong(expected, 1))
+                continue;  // the export took it itself
+            ++held_;
+            folder->held = true;
+            while (folder)
+                folder = list(*folder, held_ < kWindow);
         }
-        if (ending_)
-            return;
-        std::shared_ptr<PrefetchedFolder> folder = std::move(waiting_.begin()->second);
-        waiting_.erase(waiting_.begin());
-        int expected = 0;
-        if (!folder->state.compare_exchange_strong(expected, 1))
-            continue;  // the export took it itself
-        ++held_;
-        folder->held = true;
-        lock.unlock();
-        while (folder) {
-            std::shared_ptr<PrefetchedFolder> next = list(*folder, held_ < kWindow);
-            folder = std::move(next);
-        }
-        lock.lock();
     }
 }
 

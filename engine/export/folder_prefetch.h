@@ -65,20 +65,23 @@ private:
 
     static constexpr std::size_t kWindow = 16384;
     static constexpr int kLooksBeforeSleeping = 64;
+    static constexpr std::size_t kFoldersTakenAtOnce = 8;
 
     const std::atomic<bool>& stop_;
     std::mutex mutex_;
     std::condition_variable work_;    // for the helpers: a folder waits, or the window opened
     std::condition_variable listed_;  // for the export: a folder was listed
     // In depth-first order; the export may have taken one already (its state tells).
-    std::map<std::vector<std::uint32_t>, std::shared_ptr<PrefetchedFolder>> waiting_;
+    using Waiting = std::map<std::vector<std::uint32_t>, std::shared_ptr<PrefetchedFolder>>;
+    Waiting waiting_;
     // Listed or being listed, not yet written; changed without the lock.
     std::atomic<std::size_t> held_{0};
     // Wake-ups and locks only where someone waits: they cost more than the listing of a small
     // folder.
     std::size_t idleHelpers_ = 0;
     std::atomic<bool> exportWaits_{false};
-    bool ending_ = false;
+    std::atomic<bool> ending_{false};
+    std::atomic<std::size_t> waitingCount_{0};  // waiting_'s size, read without the lock
     std::vector<StartedThread> helpers_;
 };
 

@@ -12,6 +12,7 @@
 
 #include "engine/export/export_walk.h"
 #include "engine/export/export_writer.h"
+#include "engine/export/output_thread.h"
 #include "engine/fs/volume.h"
 #include "engine/text.h"
 #include "engine/walk/scan_drive.h"
@@ -24,18 +25,6 @@
 namespace vorlent {
 
 namespace {
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 ExportMetadata metadataOf(const ExportScanParts& parts, const ScanDrive& drive) {
     ExportMetadata metadata;
@@ -77,11 +66,15 @@ std::optional<std::string> exportScan(const ExportScanParts& parts) {
 
     int writeError = 0;
     std::FILE* out = parts.standardOutput;
-    ExportWriter writer([fd, out, &writeError](std::string_view bytes) {
-        const bool written =
-            fd >= 0 ? writeAll(fd, bytes)
-                    : std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() &&
-                          std::fflush(out) == 0;
+    // A file is written on a thread of its own while the walk goes on.
+    std::optional<OutputThread> output;
+    if (fd >= 0)
+        output.emplace(fd, systemThreads());
+    ExportWriter writer([&output, out, &writeError](std::string_view bytes) {
+        if (output)
+            return output->write(bytes);
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() &&
+                             std::fflush(out) == 0;
         if (!written)
             writeError = errno;
         return written;
@@ -97,6 +90,14 @@ std::optional<std::string> exportScan(const ExportScanParts& parts) {
     exportDrive(drive, parts.fileSystem, writer, root, {rootDevice, threads, nullptr},
                 neverStopped);
     bool written = writer.finish();
+    if (output) {
+        int error = 0;
+        if (!output->finish(error) && written) {
+            writeError = error;
+            written = false;
+        }
+        output.reset();
+    }
     if (!toStandardOutput && ::close(fd) != 0 && written) {
         writeError = errno;
         written = false;
