@@ -16,7 +16,7 @@ ninja -C "$build_dir" fuzz_targets
 
 export UBSAN_OPTIONS=print_stacktrace=1
 status=0
-for target in pattern mount_table native_path; do
+for target in pattern mount_table native_path export_reader; do
   corpus=$build_dir/corpus/$target
   log=$build_dir/$target.log
   mkdir -p "$corpus" "$build_dir/artifacts"
