@@ -24,6 +24,7 @@ public:
             if (listed.folder != 0)
                 return true;
             entry.size = listed.size;
+            entry.allocated = listed.allocated;
             entry.modified = listed.modified;
             const ExportIdentity identity = tree_->identity(folder_, listed);
             entry.device = identity.device;
@@ -48,16 +49,25 @@ public:
                 }
             }
         }
-        if (!found || found->folder == 0 || tree_->folders[found->folder - 1].unreadable)
+        refusedMountPoint_ = false;
+        if (!found || found->folder == 0)
             return nullptr;
+        const ExportFolder& subfolder = tree_->folders[found->folder - 1];
+        if (subfolder.unreadable) {
+            refusedMountPoint_ = subfolder.mountPoint;
+            return nullptr;
+        }
         return std::make_unique<ExportListing>(tree_, found->folder - 1, pattern);
     }
+
+    bool refusedMountPoint() const override { return refusedMountPoint_; }
 
 private:
     std::shared_ptr<const ExportTree> tree_;
     const ExportFolder& folder_;
     std::string pattern_;
     std::size_t position_ = 0;
+    bool refusedMountPoint_ = false;
 };
 
 }  // namespace

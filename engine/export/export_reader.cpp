@@ -24,6 +24,7 @@ struct Info {
     std::string name;
     std::uint64_t nameOffset = 0;
     std::int64_t size = 0;
+    std::int64_t allocated = 0;
     std::optional<std::uint64_t> device;
     std::uint64_t inode = 0;
     bool hasInode = false;
@@ -31,6 +32,7 @@ struct Info {
     bool hardLinked = false;
     bool readError = false;
     bool excluded = false;
+    bool otherVolume = false;  // excluded for lying on another file system
     bool notRegular = false;
     std::int64_t modified = 0;
 };
@@ -180,6 +182,7 @@ private:
         info.name.clear();
         info.nameOffset = 0;
         info.size = 0;
+        info.allocated = 0;
         info.device.reset();
         info.inode = 0;
         info.hasInode = false;
@@ -187,6 +190,7 @@ private:
         info.hardLinked = false;
         info.readError = false;
         info.excluded = false;
+        info.otherVolume = false;
         info.notRegular = false;
         info.modified = 0;
         in_.expect('{', "an info object");
@@ -206,7 +210,7 @@ private:
                 } else if (key() == "asize"sv) {
                     info.size = readSize("asize");
                 } else if (key() == "dsize"sv) {
-                    readSize("dsize");
+                    info.allocated = readSize("dsize");
                 } else if (key() == "dev"sv) {
                     info.device = readUnsigned("dev");
                 } else if (key() == "ino"sv) {
@@ -225,6 +229,7 @@ private:
                     if (in_.peek() == '"') {
                         in_.readString(text_, NameStore::kLongestName);
                         info.excluded = true;
+                        info.otherVolume = text_ == "othfs" || text_ == "otherfs";
                     } else {
                         info.excluded = in_.readBoolean();
                     }
@@ -262,6 +267,7 @@ private:
         entry.nameLength = static_cast<std::uint16_t>(info.name.size());
         entry.folder = folder;
         entry.size = info.size;
+        entry.allocated = info.allocated;
         entry.modified = info.modified;
         entry.notRegular = info.notRegular;
         ExportIdentity identity{info.device.value_or(folderDevice), 0, 1};
@@ -270,6 +276,7 @@ private:
                 // gdu marks the later names of a file with several links, whose bytes the
                 // first name, written without a mark, carries.
                 entry.size = 0;
+                entry.allocated = 0;
             } else {
                 identity.inode = info.inode;
                 identity.linkCount = static_cast<std::uint32_t>(
@@ -324,6 +331,7 @@ private:
         }
         ExportFolder& folder = tree_->folders.emplace_back();
         folder.unreadable = info_.readError || info_.excluded;
+        folder.mountPoint = info_.otherVolume && !info_.readError;
         folder.device = device;
         open_.push_back({index, device, start});
     }

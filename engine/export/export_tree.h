@@ -2,7 +2,7 @@
 // A scan read from an export file: every folder with its entries in the order the file gives
 // them (the order its walk listed them in), names as bytes. The tree is what a file system
 // of the file lists (ExportFileSystem), so the scan of the file is the scan's own walk. An
-// entry takes 32 bytes and its name's bytes: a tree of a million files fits in little more
+// entry takes 40 bytes and its name's bytes: a tree of a million files fits in little more
 // than the scan model made of it.
 
 #include <cstdint>
@@ -46,9 +46,10 @@ struct ExportEntry {
     // or on a device of its own; 0: one link, on its folder's device.
     std::uint32_t identity = 0;
     std::int64_t size = 0;
+    std::int64_t allocated = 0;  // bytes on the disk
     std::int64_t modified = 0;
 };
-static_assert(sizeof(ExportEntry) == 32);
+static_assert(sizeof(ExportEntry) == 40);
 
 // What tells a file with several links from another: its device and inode, and its links.
 struct ExportIdentity {
@@ -62,6 +63,8 @@ struct ExportFolder {
     std::uint64_t device = 0;
     // Not listed by the walk that wrote the file (a read error, a mount point, excluded).
     bool unreadable = false;
+    // Of those, a mount point that the walk did not enter ("excluded": "othfs").
+    bool mountPoint = false;
 };
 
 struct ExportTree {

@@ -96,11 +96,13 @@ std::shared_ptr<PrefetchedFolder> FolderPrefetch::list(PrefetchedFolder& folder,
         item.nameLength = entry.name.size();
         folder.names.append(entry.name);
         if (entry.isDirectory()) {
-            ListedSubfolder opened = folder.listing->openSubfolderTelling(entry.name, kEveryEntry);
-            item.readError = !opened.listing && !opened.mountPoint;
-            item.otherVolume = opened.mountPoint;
+            std::unique_ptr<DirectoryListing> opened =
+                folder.listing->openSubfolder(entry.name, kEveryEntry);
+            const bool mountPoint = !opened && folder.listing->refusedMountPoint();
+            item.readError = !opened && !mountPoint;
+            item.otherVolume = mountPoint;
             item.folder = std::make_shared<PrefetchedFolder>();
-            item.folder->listing = std::move(opened.listing);
+            item.folder->listing = std::move(opened);
             item.folder->place = folder.place;
             item.folder->place.push_back(static_cast<std::uint32_t>(folder.items.size()));
             if (item.folder->listing)

@@ -1,8 +1,8 @@
 #pragma once
 // The scan's view for a drive whose figures are not known: a scan read from a file that does
 // not tell its drive's size, free space and cluster size (ncdu's and gdu's files). Its drive
-// figures and slack show "not known" rather than figures made up; every other call goes to the
-// window's view as it is.
+// figures and slack show "not known" rather than figures made up, with no hint on them; every
+// other call goes to the window's view as it is.
 
 #include <string>
 #include <vector>
@@ -25,6 +25,11 @@ public:
     UnknownFiguresView(ScanView& view, const ScanModel& model) : view_(view), model_(model) {}
 
     void setCaption(Caption label, const std::string& text) override;
+    // The hints tell what lies between the drive's figures and the files: nothing of that is
+    // known either.
+    void setHint(Caption label, const std::string& text) override {
+        view_.setHint(label, driveFiguresKnown(model_.drive) ? text : std::string());
+    }
     void setStatus(const std::string& text) override { view_.setStatus(text); }
     void setEnabled(Control control, bool enabled) override { view_.setEnabled(control, enabled); }
     void setTimerInterval(int milliseconds) override { view_.setTimerInterval(milliseconds); }

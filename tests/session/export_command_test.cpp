@@ -75,8 +75,9 @@ TEST_F(ExportCommand, ExportsToStandardOutputAndReportsFromTheFile) {
                                 R"("fstype":"","drivesize":4096000,"drivefree":409600,)"
                                 R"("clustersize":4096})"),
               std::string::npos);
-    EXPECT_TRUE(exported.out.ends_with(R"({"name":"readme.txt","asize":6,"dev":1,"mtime":0}])"
-                                       "]\n"));
+    EXPECT_TRUE(
+        exported.out.ends_with(R"({"name":"readme.txt","asize":6,"dsize":512,"dev":1,"mtime":0}])"
+                               "]\n"));
 
     const std::string file = write("scan.json", exported.out);
     ASSERT_EQ(run({"--report", "direct.txt", "c"}).exitCode, kCommandWritten);
