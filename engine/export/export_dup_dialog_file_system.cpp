@@ -29,7 +29,7 @@ public:
         const ExportIdentity identity = tree_->identity(tree_->folders[folder_], *last_);
         SearchFileDetails details;
         details.size = last_->size;
-        details.modified = last_->modified;
+        details.modified = tree_->modified(*last_);
         details.device = identity.device;
         details.inode = identity.inode;
         return details;

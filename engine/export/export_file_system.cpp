@@ -24,8 +24,8 @@ public:
             if (listed.folder != 0)
                 return true;
             entry.size = listed.size;
-            entry.allocated = listed.allocated;
-            entry.modified = listed.modified;
+            entry.allocated = tree_->allocated(listed);
+            entry.modified = tree_->modified(listed);
             const ExportIdentity identity = tree_->identity(folder_, listed);
             entry.device = identity.device;
             entry.inode = identity.inode;

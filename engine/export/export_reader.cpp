@@ -267,27 +267,32 @@ private:
         entry.nameLength = static_cast<std::uint16_t>(info.name.size());
         entry.folder = folder;
         entry.size = info.size;
-        entry.allocated = info.allocated;
-        entry.modified = info.modified;
         entry.notRegular = info.notRegular;
+        std::int64_t allocated = info.allocated;
         ExportIdentity identity{info.device.value_or(folderDevice), 0, 1};
         if (info.hardLinked && info.hasInode) {
             if (!info.linkCount && tree_->metadata.programName == kGdu) {
                 // gdu marks the later names of a file with several links, whose bytes the
                 // first name, written without a mark, carries.
                 entry.size = 0;
-                entry.allocated = 0;
+                allocated = 0;
             } else {
                 identity.inode = info.inode;
                 identity.linkCount = static_cast<std::uint32_t>(
                     std::clamp<std::uint64_t>(info.linkCount.value_or(2), 2, UINT32_MAX));
             }
         }
-        if (folder == 0 && (identity.linkCount > 1 || identity.device != folderDevice)) {
-            if (tree_->identities.size() >= UINT32_MAX - 1)
+        const bool common = identity.linkCount == 1 && identity.device == folderDevice &&
+                            allocated % 512 == 0 && allocated / 512 <= UINT32_MAX &&
+                            info.modified >= 0 && info.modified <= UINT32_MAX;
+        if (folder == 0 && common) {
+            entry.blocks = static_cast<std::uint32_t>(allocated / 512);
+            entry.modified = static_cast<std::uint32_t>(info.modified);
+        } else if (folder == 0) {
+            if (tree_->details.size() >= UINT32_MAX - 1)
                 JsonInput::failAt(info.nameOffset, "more files than can be held");
-            tree_->identities.push_back(identity);
-            entry.identity = static_cast<std::uint32_t>(tree_->identities.size());
+            tree_->details.push_back({identity, allocated, info.modified});
+            entry.details = static_cast<std::uint32_t>(tree_->details.size());
         }
         tree_->folders[open_.back().folder].entries.push_back(entry);
         if (folder == 0)
@@ -302,7 +307,7 @@ private:
         memoryInEntries_ += 4096 * sizeof(ExportEntry) * 3 / 2;
         const std::uint64_t used = memoryInEntries_ + tree_->names.bytes() +
                                    tree_->folders.capacity() * sizeof(ExportFolder) +
-                                   tree_->identities.capacity() * sizeof(ExportIdentity);
+                                   tree_->details.capacity() * sizeof(ExportDetails);
         if (used > mostMemory_)
             in_.fail("the scan in the file needs more memory than " +
                      std::to_string(mostMemory_ >> 20) + " MiB");

@@ -2,7 +2,7 @@
 // A scan read from an export file: every folder with its entries in the order the file gives
 // them (the order its walk listed them in), names as bytes. The tree is what a file system
 // of the file lists (ExportFileSystem), so the scan of the file is the scan's own walk. An
-// entry takes 40 bytes and its name's bytes: a tree of a million files fits in little more
+// common entry takes 32 bytes and its name's bytes: a tree of a million files fits in little more
 // than the scan model made of it.
 
 #include <cstdint>
@@ -36,26 +36,34 @@ private:
     std::size_t used_ = kBlockSize;
 };
 
-// One entry of a folder: a file, or a subfolder (folder is its index + 1 in the tree).
+// One entry of a folder: a file, or a subfolder (folder is its index + 1 in the tree). The
+// common file takes 32 bytes: one link, on its folder's device, its bytes on the disk whole
+// blocks of 512, its time between 1970 and 2106. Any other file keeps its details aside.
 struct ExportEntry {
     std::uint32_t name = 0;  // in the tree's name store
     std::uint16_t nameLength = 0;
     bool notRegular = false;
     std::uint32_t folder = 0;  // 0 for a file
-    // 1 + the place of its identity in the tree's identities, for a file with several links
-    // or on a device of its own; 0: one link, on its folder's device.
-    std::uint32_t identity = 0;
+    // 1 + the place of its details in the tree's details; 0: the common file.
+    std::uint32_t details = 0;
     std::int64_t size = 0;
-    std::int64_t allocated = 0;  // bytes on the disk
-    std::int64_t modified = 0;
+    std::uint32_t blocks = 0;    // bytes on the disk / 512, for the common file
+    std::uint32_t modified = 0;  // seconds since the epoch, for the common file
 };
-static_assert(sizeof(ExportEntry) == 40);
+static_assert(sizeof(ExportEntry) == 32);
 
 // What tells a file with several links from another: its device and inode, and its links.
 struct ExportIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint32_t linkCount = 1;
+};
+
+// The details of a file that is not the common one.
+struct ExportDetails {
+    ExportIdentity identity;
+    std::int64_t allocated = 0;
+    std::int64_t modified = 0;
 };
 
 struct ExportFolder {
@@ -71,7 +79,7 @@ struct ExportTree {
     std::string rootName;  // the path that was scanned
     ExportMetadata metadata;
     std::vector<ExportFolder> folders;  // the root first
-    std::vector<ExportIdentity> identities;
+    std::vector<ExportDetails> details;
     NameStore names;
     std::int64_t files = 0;
 
@@ -81,8 +89,15 @@ struct ExportTree {
     }
     // The identity of a file of that folder.
     ExportIdentity identity(const ExportFolder& folder, const ExportEntry& entry) const {
-        return entry.identity != 0 ? identities[entry.identity - 1]
-                                   : ExportIdentity{folder.device, 0, 1};
+        return entry.details != 0 ? details[entry.details - 1].identity
+                                  : ExportIdentity{folder.device, 0, 1};
+    }
+    std::int64_t allocated(const ExportEntry& entry) const {
+        return entry.details != 0 ? details[entry.details - 1].allocated
+                                  : std::int64_t{entry.blocks} * 512;
+    }
+    std::int64_t modified(const ExportEntry& entry) const {
+        return entry.details != 0 ? details[entry.details - 1].modified : entry.modified;
     }
 };
 

@@ -69,7 +69,7 @@ TEST(ExportReader, ReadsSizesLinksDevicesAndFoldersNotListed) {
     EXPECT_EQ(identity.inode, 5u);
     EXPECT_EQ(identity.linkCount, 3u);
     EXPECT_EQ(identity.device, 7u);  // the folder's
-    EXPECT_EQ(linked.modified, -5);
+    EXPECT_EQ(tree.modified(linked), -5);
     EXPECT_EQ(tree.identity(tree.root(), entryAt(tree, 1)).device, 8u);
     EXPECT_TRUE(tree.folders[entryAt(tree, 2).folder - 1].unreadable);
     EXPECT_TRUE(tree.folders[entryAt(tree, 3).folder - 1].unreadable);
