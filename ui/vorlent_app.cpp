@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "duplicates/dup_file_info.h"
+#include "engine/export/scan_file_routing.h"
 #include "engine/fs/linux_cleanup_file_system.h"
 #include "engine/fs/linux_dup_dialog_file_system.h"
 #include "engine/fs/linux_file_system.h"
@@ -46,6 +47,10 @@ VorlentApp::VorlentApp(AppParts parts) : parts_(std::move(parts)) {
         parts_.trashPlaces = TrashPlaces::ofThisProcess();
     if (!parts_.spaceFileSystem)
         parts_.spaceFileSystem = std::make_unique<LinuxCleanUpFileSystem>(*parts_.trashPlaces);
+    // Nothing of a scan file's tree is on this machine to be moved or deleted.
+    if (parts_.scanFile)
+        parts_.spaceFileSystem = std::make_unique<CleanUpFileSystemWithScanFile>(
+            std::move(parts_.spaceFileSystem), *parts_.scanFile->fileSystem);
     // The title names the application to the desktop before any window exists; the help
     // file name waits in the settings until the help viewer is asked for it.
     QCoreApplication::setApplicationName(settings_.title);

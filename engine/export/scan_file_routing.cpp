@@ -50,4 +50,31 @@ bool DupDialogFileSystemWithScanFile::deletesIn(const std::string& volumeRoot) c
     return !inFile(volumeRoot) && machine_->deletesIn(volumeRoot);
 }
 
+bool CleanUpFileSystemWithScanFile::inFile(const std::string& path) const {
+    return isAtOrBelow(path, file_.rootPath());
+}
+
+TrashOutcome CleanUpFileSystemWithScanFile::moveToTrash(const ListedItem& item) {
+    if (inFile(item.way.volumeRoot))
+        return {EROFS, false, {}, {}};
+    return machine_->moveToTrash(item);
+}
+
+int CleanUpFileSystemWithScanFile::deleteFile(const ListedItem& file) {
+    return inFile(file.way.volumeRoot) ? EROFS : machine_->deleteFile(file);
+}
+
+FolderRemoval CleanUpFileSystemWithScanFile::deleteFolder(const ListedItem& folder) {
+    if (inFile(folder.way.volumeRoot)) {
+        FolderRemoval removal;
+        removal.error = EROFS;
+        return removal;
+    }
+    return machine_->deleteFolder(folder);
+}
+
+bool CleanUpFileSystemWithScanFile::changesIn(const std::string& volumeRoot) const {
+    return !inFile(volumeRoot) && machine_->changesIn(volumeRoot);
+}
+
 }  // namespace vorlent

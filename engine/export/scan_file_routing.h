@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/export/export_file_system.h"
+#include "engine/fs/cleanup_file_system.h"
 #include "engine/fs/dup_dialog_file_system.h"
 #include "engine/fs/file_system.h"
 
@@ -69,6 +70,26 @@ private:
     std::unique_ptr<DupDialogFileSystem> machine_;
     ExportFileSystem& file_;
     std::unique_ptr<DupDialogFileSystem> fileSearch_;
+};
+
+// "Move to Trash" and "Delete..." on the machine's drives; none in the file's tree.
+class CleanUpFileSystemWithScanFile final : public CleanUpFileSystem {
+public:
+    // The file's file system must outlive this object.
+    CleanUpFileSystemWithScanFile(std::unique_ptr<CleanUpFileSystem> machine,
+                                  const ExportFileSystem& file)
+        : machine_(std::move(machine)), file_(file) {}
+
+    TrashOutcome moveToTrash(const ListedItem& item) override;
+    int deleteFile(const ListedItem& file) override;
+    FolderRemoval deleteFolder(const ListedItem& folder) override;
+    bool changesIn(const std::string& volumeRoot) const override;
+
+private:
+    bool inFile(const std::string& path) const;
+
+    std::unique_ptr<CleanUpFileSystem> machine_;
+    const ExportFileSystem& file_;
 };
 
 // True when the path is the root path or lies below it ("/" after it).

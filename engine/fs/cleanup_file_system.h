@@ -39,6 +39,9 @@ public:
     // Removes the name of a file (a link itself, never its target); 0 or an error number.
     virtual int deleteFile(const ListedItem& file) = 0;
     virtual FolderRemoval deleteFolder(const ListedItem& folder) = 0;
+    // False for a volume whose files are not on this machine (the tree of a scan read from an
+    // export file): nothing there is offered to be moved or deleted.
+    virtual bool changesIn(const std::string& /*volumeRoot*/) const { return true; }
 };
 
 }  // namespace vorlent

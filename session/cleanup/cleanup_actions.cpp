@@ -72,8 +72,10 @@ CleanUpActions::CleanUpActions(ScanModel& model, ScanRun& run, CleanUpFileSystem
 bool CleanUpActions::mayAct() const {
     const ScanFlags& flags = model_.flags;
     // The root is looked at only once no scan runs: a refresh replaces it while one does.
+    const ScanDrive& drive = run_.scanDrive();
     return !flags.ScanRunning && !flags.ShutdownRequested && !flags.StartupQuiet &&
-           model_.root != nullptr && run_.scanDrive().drive.has_value();
+           model_.root != nullptr && drive.drive.has_value() &&
+           files_.changesIn(drive.drive->mountPoint);
 }
 
 std::optional<ChosenItem> CleanUpActions::folderItem(const FolderNode& folder) const {

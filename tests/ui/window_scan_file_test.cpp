@@ -1,11 +1,14 @@
 // The windows opened on a scan file (vorlent --open): the file's tree is a drive of its own
 // beside the machine's, every page shows the file's scan, the duplicate files dialog searches
-// the file's tree and offers no deletion, the figures a foreign file lacks show as not known,
-// and F5 reads the file again, keeping the scan shown when the file has gone bad.
+// the file's tree and offers no deletion, nor do the clean-up entries, the figures a foreign file
+// lacks show as not known, and F5 reads the file again, keeping the scan shown when the file has
+// gone bad.
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -21,6 +24,7 @@
 #include "tests/ui/window_fixture.h"
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/report_list_view.h"
+#include "ui/cleanup_entries.h"
 #include "ui/scan_file_parts.h"
 
 namespace vorlent {
@@ -173,6 +177,18 @@ TEST(ScanFileWindows, TheDuplicateDialogSearchesTheFileAndOffersNoDeletion) {
     dialog.DeleteClick();
     EXPECT_EQ(dialog.filelist->rowCount(), 2);
     dialog.hide();
+
+    // Nor is anything of the file's tree moved to the Trash or deleted from the main window.
+    CleanUpEntries& entries = windows.app->wiredMainWindow()->spaceEntries();
+    EXPECT_FALSE(entries.actions().mayAct());
+    QMenu menu;
+    entries.addFolderEntries(menu, *windows.app->model().root->children[0]);
+    ASSERT_FALSE(menu.actions().isEmpty());
+    for (const QAction* action : menu.actions()) {
+        if (!action->isSeparator()) {
+            EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        }
+    }
 }
 
 TEST(ScanFileWindows, OurFilesFiguresAreShownAndF5ReadsTheFileAgain) {
