@@ -37,6 +37,8 @@ public:
     void beginUpdate(ListControl list) override { view_.beginUpdate(list); }
     void endUpdate(ListControl list) override { view_.endUpdate(list); }
     void clearList(ListControl list) override { view_.clearList(list); }
+    void rememberTreePlace() override { view_.rememberTreePlace(); }
+    void restoreTreePlace() override { view_.restoreTreePlace(); }
     void addDuplicateRows(std::vector<DuplicateRow> rows) override {
         view_.addDuplicateRows(std::move(rows));
     }
