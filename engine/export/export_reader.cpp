@@ -84,7 +84,10 @@ public:
 
 private:
     static std::string numberText(const JsonInput::Number& number) {
-        return (number.negative ? "-" : "") + std::to_string(number.magnitude);
+        // Appended, not added: GCC at -O3 takes "-" + text for an overlapping copy.
+        std::string text = number.negative ? "-" : "";
+        text += std::to_string(number.magnitude);
+        return text;
     }
 
     std::int64_t readSize(std::string_view key) {
