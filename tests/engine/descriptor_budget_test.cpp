@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -231,6 +232,34 @@ TEST_F(DescriptorBudgetTest, AThreadWaitsForTheDescriptorOfAListingAnotherThread
         if (!opened)
             return 1;
         return log.empty() ? 0 : 2;
+    });
+    if (status == 77)
+        GTEST_SKIP() << "cannot lower the descriptor limit";
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(DescriptorBudgetTest, AnOpenWaitsForADescriptorHeldOutsideTheTreeForAMoment) {
+    const int status = inChildWithDescriptorLimit(64, [&] {
+        DescriptorBudget budget;
+        std::vector<std::string> log;
+        FakeListing parent(budget, folder(), "parent", 0, 1, log);
+        parent.held().claim();
+        // Every other descriptor is held elsewhere in the process, as the system library holds
+        // one while it reads a file of its own, and let go a while after the open began.
+        std::optional<Exhaustion> outside(std::in_place);
+        std::thread lettingGo([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            outside.reset();
+        });
+        const bool opened = opensBelow(budget, parent);
+        lettingGo.join();
+        if (!opened)
+            return 1;
+        // Held for good: the open fails, and so does the next one.
+        Exhaustion forGood;
+        if (opensBelow(budget, parent) || opensBelow(budget, parent))
+            return 2;
+        return log.empty() ? 0 : 3;
     });
     if (status == 77)
         GTEST_SKIP() << "cannot lower the descriptor limit";

@@ -11,10 +11,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iostream>
+#include <iterator>
+#include <latch>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -224,6 +228,34 @@ bool leaveFreeDescriptors(int free) {
     return false;
 }
 
+// The lines of each text that the other lacks, marked "-" for the first and "+" for the
+// second, at most a few dozen of each.
+std::string differingLines(const std::string& expected, const std::string& walked) {
+    const auto linesOf = [](const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    const std::vector<std::string> before = linesOf(expected);
+    const std::vector<std::string> after = linesOf(walked);
+    std::vector<std::string> lost;
+    std::vector<std::string> gained;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                        std::back_inserter(lost));
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(gained));
+    constexpr std::size_t kMostLines = 40;
+    std::string text;
+    for (std::size_t line = 0; line < std::min(lost.size(), kMostLines); ++line)
+        text += "- " + lost[line] + "\n";
+    for (std::size_t line = 0; line < std::min(gained.size(), kMostLines); ++line)
+        text += "+ " + gained[line] + "\n";
+    return text;
+}
+
 // The status of a check run in a child process, where the descriptor limit can be lowered for
 // good without touching the tests that follow; 77 when it cannot be lowered.
 int withFreeDescriptors(int free, const std::function<int()>& check) {
@@ -280,9 +312,13 @@ TEST(ParallelWalkDescriptorLimitTest, AWalkThatGrowsWithAHandfulOfFreeDescriptor
             walktest::prepareModel(model, drive.rootText, kClusterSize);
             ParallelFolderWalk walk(model, slow, 2, systemThreads(), 12);
             walk.WalkFolder(drive, *model.root);
-            if (!walktest::treeIsConsistent(model) ||
-                paralleltest::describeWholeModel(model) != expected)
+            if (!walktest::treeIsConsistent(model))
                 return 1;
+            const std::string walked = paralleltest::describeWholeModel(model);
+            if (walked != expected) {
+                std::cerr << differingLines(expected, walked);
+                return 1;
+            }
             if (walk.mostThreadsAtWork() <= 2)
                 return 2;
             return openDescriptors().size() == descriptorsBefore ? 0 : 3;
@@ -291,6 +327,72 @@ TEST(ParallelWalkDescriptorLimitTest, AWalkThatGrowsWithAHandfulOfFreeDescriptor
             GTEST_SKIP() << "cannot lower the descriptor limit";
         EXPECT_EQ(status, 0) << free << " free descriptors (1: another result, 2: no thread "
                              << "joined, 3: a descriptor left open)";
+    }
+}
+
+// Every descriptor the process may still open, taken on a thread of its own the first time
+// it is asked for and let go a while later, as the system library holds one for a moment while
+// it reads a file of its own (as when a thread that just joined first allocates memory).
+class DescriptorsHeldElsewhere {
+public:
+    DescriptorsHeldElsewhere() = default;
+    DescriptorsHeldElsewhere(const DescriptorsHeldElsewhere&) = delete;
+    DescriptorsHeldElsewhere& operator=(const DescriptorsHeldElsewhere&) = delete;
+    ~DescriptorsHeldElsewhere() {
+        if (holder_.joinable())
+            holder_.join();
+    }
+
+    // Returns once they are taken; later calls return at once.
+    void takeOnce() {
+        if (asked_.exchange(true))
+            return;
+        holder_ = std::thread([this] {
+            std::vector<int> held;
+            for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+                held.push_back(fd);
+            taken_.count_down();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (const int fd : held)
+                close(fd);
+        });
+        taken_.wait();
+    }
+
+private:
+    std::atomic<bool> asked_{false};
+    std::latch taken_{1};
+    std::thread holder_;
+};
+
+TEST(ParallelWalkDescriptorLimitTest, ADescriptorHeldElsewhereForAMomentLosesNoFolder) {
+    DeepTree tree;
+    ASSERT_TRUE(tree.made());
+    buildWideTree(tree);
+    LinuxFileSystem unlimited;
+    const ScanDrive drive = resolveScanDrive('T', tree.drives());
+    const std::string expected = walkToText(unlimited, drive, 0);
+    ASSERT_EQ(expected.find("inconsistent"), std::string::npos) << expected;
+    // On one thread the walk holds a descriptor of the folder it lists, its others given up,
+    // when the last free one is taken elsewhere just before it opens a subfolder.
+    for (const unsigned threads : {0u, kThreads}) {
+        const int status = withFreeDescriptors(2, [&] {
+            LinuxFileSystem fileSystem;
+            testsupport::WatchingFileSystem watching(fileSystem);
+            DescriptorsHeldElsewhere elsewhere;
+            watching.onOpen = [&elsewhere](const std::string& folder) {
+                if (folder.ends_with("/t7/s3"))
+                    elsewhere.takeOnce();
+            };
+            const std::string walked = walkToText(watching, drive, threads);
+            if (walked == expected)
+                return 0;
+            std::cerr << differingLines(expected, walked);
+            return 1;
+        });
+        if (status == 77)
+            GTEST_SKIP() << "cannot lower the descriptor limit";
+        EXPECT_EQ(status, 0) << threads << " threads";
     }
 }
 

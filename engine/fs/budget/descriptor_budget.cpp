@@ -10,6 +10,11 @@ namespace vorlent {
 
 namespace {
 
+// How long a thread keeps trying once no descriptor of the tree can come free: the process
+// may hold one elsewhere for a moment (the system library reads a file of its own when a
+// thread that just joined the walk first allocates memory) or in another tree's listings.
+constexpr auto kOutsideWait = std::chrono::milliseconds(100);
+
 bool outOfDescriptors(int error) {
     return error == EMFILE || error == ENFILE;
 }
@@ -32,20 +37,27 @@ int DescriptorBudget::openBelow(HeldDescriptor& parent, const char* name) {
     // away.
     if (const int at = parent.descriptor(std::memory_order_acquire); at >= 0) {
         const int fd = openat(at, name, kFolderOpenFlags);
+        if (fd >= 0 && outsideWaitFailed_.load(std::memory_order_relaxed))
+            outsideWaitFailed_.store(false, std::memory_order_relaxed);
         if (fd >= 0 || !outOfDescriptors(errno))
             return fd;
     }
     DescriptorQueue::Waiter waiter(queue_, HeldDescriptor::threadToken());
     std::unique_lock lock(everything_);
     int fd = -1;
+    std::optional<std::chrono::steady_clock::time_point> outsideDeadline;
     while (true) {
         const std::uint64_t seen = queue_.changes();
         const bool mayComeFreeBefore = mayComeFreeLocked(&parent);
-        if (openBelowLocked(parent, name, fd) != Attempt::starved)
+        const Attempt attempt = openBelowLocked(parent, name, fd);
+        if (attempt == Attempt::opened)
+            outsideWaitFailed_.store(false, std::memory_order_relaxed);
+        if (attempt != Attempt::starved)
             break;
-        // Nothing held a descriptor that could come free, before or after: as on one thread,
-        // the folder cannot be opened.
-        if (!mayComeFreeBefore && !mayComeFreeLocked(&parent)) {
+        // Nothing of the tree held a descriptor that could come free, before or after, nor did
+        // one come free elsewhere for a while: as on one thread, the folder cannot be opened.
+        if (!mayComeFreeBefore && !mayComeFreeLocked(&parent) &&
+            !mayComeFreeOutsideLocked(outsideDeadline)) {
             fd = -1;
             break;
         }
@@ -53,6 +65,19 @@ int DescriptorBudget::openBelow(HeldDescriptor& parent, const char* name) {
     }
     queue_.leaveLocked(waiter);
     return fd;
+}
+
+bool DescriptorBudget::mayComeFreeOutsideLocked(
+    std::optional<std::chrono::steady_clock::time_point>& deadline) {
+    if (outsideWaitFailed_.load(std::memory_order_relaxed))
+        return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (!deadline)
+        deadline = now + kOutsideWait;
+    if (now < *deadline)
+        return true;
+    outsideWaitFailed_.store(true, std::memory_order_relaxed);
+    return false;
 }
 
 DescriptorBudget::Attempt DescriptorBudget::openBelowLocked(HeldDescriptor& parent,

@@ -8,8 +8,10 @@
 // short of descriptors, one whose reader sleeps in that queue (descriptor_queue.h). A thread
 // that finds none waits its turn there. So threads that each hold one descriptor and each want
 // another never wait for each other forever, and a folder fails to open for want of descriptors
-// only when no listing of the tree but the one opening from holds one and none is being closed:
-// exactly when a walk on one thread fails too.
+// only when no listing of the tree but the one opening from holds one, none is being closed and
+// none came free elsewhere in the process for a short while: exactly when a walk on one thread
+// fails too. A descriptor held outside the tree, for a moment by the system library or by
+// another tree's listings, so never counts a folder that could be read as empty.
 //
 // The holders are spread over shards, each with its mutex, so that listings made and ended on
 // several threads at once seldom meet; a listing takes its shard's mutex for a few steps when
@@ -22,9 +24,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "engine/fs/budget/descriptor_queue.h"
 #include "engine/fs/budget/held_descriptor.h"
@@ -86,9 +91,19 @@ private:
     // another listing holds one, or one is being closed. Everything is locked.
     bool mayComeFreeLocked(const HeldDescriptor* keep) const;
 
+    // Whether a descriptor held outside the tree may still come free for a thread that found
+    // none of the tree's to wait for: until the deadline, set on the first call, has passed.
+    // Once a wait came to nothing, no thread waits so until a folder opens again: a process
+    // at its limit for good fails each open at once, as it would on one thread. Everything is
+    // locked.
+    bool mayComeFreeOutsideLocked(std::optional<std::chrono::steady_clock::time_point>& deadline);
+
     std::array<HolderShard, kShards> shards_;
     Everything everything_{*this};
     DescriptorQueue queue_;
+    // A wait for a descriptor held outside the tree came to nothing, and no folder has opened
+    // since.
+    std::atomic<bool> outsideWaitFailed_{false};
 };
 
 template <typename Step>
