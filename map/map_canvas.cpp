@@ -66,9 +66,13 @@ void MapCanvas::rebuild() {
     if (centre_ && width() > 0 && height() > 0) {
         scene_ = std::make_unique<MapScene>(*centre_, view_, QSizeF(size()),
                                             MapLook::of(palette(), font()), measure_);
-        picture_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        // Drawn at the screen's pixel ratio, so that the map is as sharp as the rest of the
+        // window on a scaled screen; the painter still works in the window's own units.
+        const qreal ratio = devicePixelRatioF();
+        picture_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        picture_.setDevicePixelRatio(ratio);
         QPainter painter(&picture_);
-        painter.fillRect(picture_.rect(), palette().color(QPalette::Base));
+        painter.fillRect(rect(), palette().color(QPalette::Base));
         scene_->paint(painter, format_);
     }
     // The pointer may rest over the new map (a click centred it there): its piece is hovered
