@@ -10,16 +10,19 @@
 // main window's Timer1, the status bar's texts, the folder tree's reset and the first paint of
 // the tree after it are noted as the window thread sees them.
 //
-// After "Ready" it sorts the Duplicates page by "Count" twice, as two header clicks do, and with
-// --list it then lists FOLDER (a path below DIRECTORY, "/" between names) on the Files page and
-// sorts the listing by "Size".
+// After "Ready" it sorts the Duplicates page by "Count" twice, as two header clicks do, opens the
+// duplicate files dialog on the name with the most files, opens the folder map on the top
+// folder, with --list lists FOLDER (a path below DIRECTORY, "/" between names) on the Files
+// page and sorts the listing by "Size", and last expands the whole tree with "*".
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
@@ -34,15 +37,20 @@
 #include <vector>
 
 #include "bench/bench_output.h"
+#include "duplicates/dup_file_info.h"
+#include "duplicates/duplicates_page.h"
 #include "engine/fs/drive_table.h"
 #include "engine/fs/linux_dup_dialog_file_system.h"
 #include "engine/fs/linux_file_system.h"
 #include "engine/scan_model.h"
+#include "map/folder_map.h"
+#include "session/listing/size_text_order.h"
 #include "tests/support/toolkit/recording_message_boxes.h"
 #include "toolkit/drive_box.h"
 #include "toolkit/folder_tree_model.h"
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/report_list_view.h"
+#include "ui/main_window_menus.h"
 #include "ui/opener.h"
 #include "ui/vorlent_app.h"
 #include "ui/vorlent_form.h"
@@ -201,21 +209,118 @@ bool runUntil(const std::function<bool()>& condition, Steady::duration limit) {
     return condition();
 }
 
-// A header click on the list's size or count column, as the list's header reports it: the sort
-// runs on the window thread before the call returns. Prints the sort's time and the time until
-// the list has been painted after it.
-void measureSort(toolkit::ReportListView& list, const char* key) {
+std::string keyOf(const char* key, const char* part) {
+    return std::string(key) + part;
+}
+
+// A header click on the list's size or count column, as the list's header reports it; a long
+// list is sorted on a thread of its own while the window thread goes on. Prints the time until
+// the rows stand in their new order, the time until the list has been painted after it and the
+// longest time the window thread gave its timer no turn meanwhile.
+void measureSort(toolkit::ReportListView& list, const TurnProbe& probe, const char* key) {
     bool painted = false;
+    std::optional<Time> sortedAt;
     PaintWatch paint(*list.viewport(), [&painted] { painted = true; });
+    const QMetaObject::Connection sorted =
+        QObject::connect(&list, &toolkit::ReportListView::rowsSorted, [&] {
+            sortedAt = Steady::now();
+            paint.expect();
+        });
     runUntil([] { return false; }, 50ms);  // the list shown and settled first
-    paint.expect();
     const Time clicked = Steady::now();
     emit list.header()->sectionClicked(kSizeColumn);
-    const Time sorted = Steady::now();
+    runUntil([&] { return sortedAt.has_value() && painted; }, kRunTimeout);
+    QObject::disconnect(sorted);
+    printSince(keyOf(key, "_ms").c_str(), clicked, sortedAt);
+    printSince(keyOf(key, "_painted_ms").c_str(), clicked, paint.paintedAt);
+    printMilliseconds(
+        keyOf(key, "_max_gui_stall_ms").c_str(),
+        milliseconds(longestGap(probe.turns(), clicked, Steady::now()) - kProbeInterval));
+}
+
+// The row of the list whose count is highest, -1 for an empty list.
+int rowWithHighestCount(const toolkit::ReportListView& list, const std::string& thousands) {
+    int best = -1;
+    std::int64_t highest = 0;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        const std::optional<std::int64_t> count =
+            ReadCountText(list.rowTexts(row).subItem(0), thousands);
+        if (count && (best < 0 || *count > highest)) {
+            best = row;
+            highest = *count;
+        }
+    }
+    return best;
+}
+
+// A double-click on the Duplicates page's row of the name with the most files: the dialog's
+// search runs on a thread of its own; its rows arrive sorted in one insertion, then "Ready".
+void measureDuplicateDialog(VorlentApp& app, TVorlentForm& form, const TurnProbe& probe,
+                            const std::string& thousands) {
+    const int row = rowWithHighestCount(*form.duplist, thousands);
+    if (row < 0)
+        return;
+    TDupFileInfo& dialog = app.dupFileInfo();
+    bool searching = false;
+    std::optional<Time> readyAt;
+    const QMetaObject::Connection status =
+        QObject::connect(dialog.Status1, &QStatusBar::messageChanged, [&](const QString& text) {
+            if (text == QLatin1String("Ready")) {
+                if (searching)
+                    readyAt = Steady::now();
+            } else {
+                searching = true;
+            }
+        });
+    form.duplist->setRowSelected(row, true);
+    std::printf("dup_dialog_name: %s\n",
+                std::string(form.duplist->rowTexts(row).caption()).c_str());
+    const Time opened = Steady::now();
+    form.TabSheet4->duplistDblClick();
+    runUntil([&] { return readyAt.has_value(); }, kRunTimeout);
+    QObject::disconnect(status);
+    std::printf("dup_dialog_rows: %d\n", dialog.filelist->rowCount());
+    printSince("dup_dialog_ready_ms", opened, readyAt);
+    printMilliseconds(
+        "dup_dialog_max_gui_stall_ms",
+        milliseconds(longestGap(probe.turns(), opened, Steady::now()) - kProbeInterval));
+    dialog.hide();
+}
+
+// "Show map" on the top folder: the map laid out and painted.
+void measureMap(VorlentApp& app, const FolderNode& top, const TurnProbe& probe) {
+    const Time opened = Steady::now();
+    app.wiredMainWindow()->menus().showMap(&top);
+    TFolderMap* map = app.wiredMainWindow()->menus().folderMap();
+    bool painted = false;
+    PaintWatch paint(*map->Canvas, [&painted] { painted = true; });
+    paint.expect();
+    runUntil([&painted] { return painted; }, kRunTimeout);
+    printSince("map_open_ms", opened, paint.paintedAt);
+    printMilliseconds(
+        "map_max_gui_stall_ms",
+        milliseconds(longestGap(probe.turns(), opened, Steady::now()) - kProbeInterval));
+    map->hide();
+}
+
+// "*" on the tree's top folder: every folder with subfolders expanded, then the tree painted.
+void measureExpandAll(TVorlentForm& form, const TurnProbe& probe) {
+    toolkit::FolderTreeView& tree = *form.DirTree;
+    tree.selectNode(tree.folderModel().nodeAt(tree.folderModel().index(0, 0)));
+    bool painted = false;
+    PaintWatch paint(*tree.viewport(), [&painted] { painted = true; });
+    runUntil([] { return false; }, 50ms);
+    paint.expect();
+    const Time pressed = Steady::now();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Asterisk, Qt::NoModifier, QStringLiteral("*"));
+    QCoreApplication::sendEvent(&tree, &press);
+    const Time returned = Steady::now();
     runUntil([&painted] { return painted; }, kPaintGrace);
-    std::printf("%s_ms: %.1f\n", key, milliseconds(sorted - clicked));
-    std::string paintedKey = std::string(key) + "_painted_ms";
-    printSince(paintedKey.c_str(), clicked, paint.paintedAt);
+    printMilliseconds("expand_all_key_ms", milliseconds(returned - pressed));
+    printSince("expand_all_painted_ms", pressed, paint.paintedAt);
+    printMilliseconds(
+        "expand_all_max_gui_stall_ms",
+        milliseconds(longestGap(probe.turns(), pressed, Steady::now()) - kProbeInterval));
 }
 
 }  // namespace
@@ -343,11 +448,14 @@ int main(int argc, char** argv) {
     form.Pagelister->setCurrentIndex(kDuplicatesPage);
     probe.start();
     const Time sortsStart = Steady::now();
-    measureSort(*form.duplist, "count_sort");
-    measureSort(*form.duplist, "count_sort_again");
+    measureSort(*form.duplist, probe, "count_sort");
+    measureSort(*form.duplist, probe, "count_sort_again");
     printMilliseconds(
-        "count_sort_max_gui_stall_ms",
+        "count_sorts_max_gui_stall_ms",
         milliseconds(longestGap(probe.turns(), sortsStart, Steady::now()) - kProbeInterval));
+    const std::string thousands = Separators::fromLocale().thousands;
+    measureDuplicateDialog(app, form, probe, thousands);
+    measureMap(app, *app.model().root, probe);
 
     if (!listedFolder.empty()) {
         const FolderNode* folder = nodeAt(*app.model().root, listedFolder);
@@ -377,8 +485,9 @@ int main(int argc, char** argv) {
         printMilliseconds(
             "listing_max_gui_stall_ms",
             milliseconds(longestGap(probe.turns(), chosen, *listedAt) - kProbeInterval));
-        measureSort(*form.filelist, "size_sort");
+        measureSort(*form.filelist, probe, "size_sort");
     }
+    measureExpandAll(form, probe);
     probe.stop();
 
     std::printf("message_boxes: %zu\n", shownBoxes.boxes().size());

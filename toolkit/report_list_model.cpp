@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include "toolkit/text.h"
 
 namespace vorlent::toolkit {
 
-ReportListModel::ReportListModel(QObject* parent) : QAbstractTableModel(parent) {}
+ReportListModel::ReportListModel(QObject* parent)
+    : QAbstractTableModel(parent), threads_(&systemThreads()) {}
+
+ReportListModel::~ReportListModel() = default;
 
 void ReportListModel::setColumns(std::vector<ListColumn> columns) {
     beginResetModel();
@@ -19,6 +23,7 @@ void ReportListModel::addRows(std::vector<ListRow> rows) {
     if (rows.empty()) {
         return;
     }
+    holdSort();
     const int first = count();
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
     for (ListRow& row : rows) {
@@ -32,6 +37,7 @@ void ReportListModel::addRows(RowBlock rows) {
     if (rows.empty()) {
         return;
     }
+    holdSort();
     const int first = count();
     const std::size_t firstBlockRow = block_.size();
     const std::size_t added = rows.size();
@@ -47,6 +53,7 @@ void ReportListModel::removeRow(int row) {
     if (row < 0 || row >= count()) {
         return;
     }
+    holdSort();
     beginRemoveRows({}, row, row);
     const Place gone = placeOf(row);
     places_.erase(places_.begin() + row);
@@ -57,16 +64,23 @@ void ReportListModel::removeRow(int row) {
 }
 
 void ReportListModel::clear() {
+    const bool wasSorting = isSorting();
+    sort_.reset();
+    sortCompare_ = {};
+    ++sortNumber_;
     beginResetModel();
     places_.clear();
     ownRows_.clear();
     block_ = RowBlock();
     endResetModel();
+    if (wasSorting)
+        emit sortingChanged(false);
 }
 
 ListRow& ReportListModel::ownRow(int row) const {
     Place& place = places_.at(static_cast<std::size_t>(row));
     if (!place.own) {
+        holdSort();
         const std::size_t blockRow = place.index;
         ListRow made;
         made.caption = block_.caption(blockRow);
@@ -100,6 +114,7 @@ RowData* ReportListModel::rowData(int row) const {
 }
 
 void ReportListModel::sortRows(const RowComparison& compare) {
+    dropSort();
     if (places_.size() < 2) {
         return;
     }
@@ -115,6 +130,7 @@ void ReportListModel::sortRows(const RowComparison& compare) {
 }
 
 void ReportListModel::sortRowsByTexts(const RowTextComparison& compare) {
+    dropSort();
     if (places_.size() < 2) {
         return;
     }
@@ -139,6 +155,75 @@ void ReportListModel::sortRowsByTexts(const RowTextComparison& compare) {
         order.push_back(entry.row);
     }
     reorder(order);
+}
+
+void ReportListModel::sortRowsByTextsAway(RowTextComparison compare) {
+    const bool wasSorting = isSorting();
+    sort_.reset();
+    ++sortNumber_;
+    sortCompare_ = std::move(compare);
+    if (!wasSorting)
+        emit sortingChanged(true);
+    startSort();
+}
+
+void ReportListModel::startSort() {
+    if (count() <= kRowsSortedAtOnce) {
+        const RowTextComparison compare = std::exchange(sortCompare_, {});
+        sortRowsByTexts(compare);
+        emit sortingChanged(false);
+        emit rowsSorted();
+        return;
+    }
+    const std::uint64_t number = ++sortNumber_;
+    // Posted to the window thread; a model gone by then takes no call.
+    auto finished = [this, number] {
+        QMetaObject::invokeMethod(
+            this, [this, number] { sortFinished(number); }, Qt::QueuedConnection);
+    };
+    sort_ = std::make_unique<RowSort>(
+        static_cast<std::uint32_t>(count()),
+        [this](std::uint32_t row) { return rowTexts(static_cast<int>(row)); }, sortCompare_,
+        std::move(finished), *threads_);
+}
+
+void ReportListModel::holdSort() const {
+    if (!sort_)
+        return;
+    sort_.reset();
+    ++sortNumber_;
+    if (restartDue_)
+        return;
+    restartDue_ = true;
+    auto* model = const_cast<ReportListModel*>(this);
+    QMetaObject::invokeMethod(
+        model, [model] { model->restartSort(); }, Qt::QueuedConnection);
+}
+
+void ReportListModel::restartSort() {
+    restartDue_ = false;
+    if (sortCompare_ && !sort_)
+        startSort();
+}
+
+void ReportListModel::sortFinished(std::uint64_t number) {
+    if (!sort_ || number != sortNumber_)
+        return;
+    const std::vector<std::uint32_t> sorted = sort_->takeOrder();
+    sort_.reset();
+    sortCompare_ = {};
+    reorder(std::vector<int>(sorted.begin(), sorted.end()));
+    emit sortingChanged(false);
+    emit rowsSorted();
+}
+
+void ReportListModel::dropSort() {
+    if (!isSorting())
+        return;
+    sort_.reset();
+    sortCompare_ = {};
+    ++sortNumber_;
+    emit sortingChanged(false);
 }
 
 void ReportListModel::reorder(const std::vector<int>& order) {

@@ -7,6 +7,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace vorlent::toolkit {
 
@@ -36,6 +37,14 @@ ReportListView::ReportListView(QWidget* parent)
             &ReportListView::reportSelectionChange);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ReportListView::reportFocusChange);
+    connect(listModel_, &ReportListModel::sortingChanged, this, [this](bool sorting) {
+        if (sorting) {
+            viewport()->setCursor(Qt::BusyCursor);
+        } else {
+            viewport()->unsetCursor();
+        }
+    });
+    connect(listModel_, &ReportListModel::rowsSorted, this, &ReportListView::rowsSorted);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) {
             emit rowDoubleClicked(index.row());
@@ -186,6 +195,10 @@ void ReportListView::sortRows(std::function<int(const ListRow&, const ListRow&)>
 
 void ReportListView::sortRowsByTexts(ReportListModel::RowTextComparison compare) {
     listModel_->sortRowsByTexts(compare);
+}
+
+void ReportListView::sortRowsByTextsAway(ReportListModel::RowTextComparison compare) {
+    listModel_->sortRowsByTextsAway(std::move(compare));
 }
 
 void ReportListView::beginUpdate() {

@@ -71,6 +71,11 @@ public:
     void sortRows(std::function<int(const ListRow&, const ListRow&)> compare);
     // The same, reading the rows where they are; the one for long lists.
     void sortRowsByTexts(ReportListModel::RowTextComparison compare);
+    // The same on a thread of its own for a long list (ReportListModel::sortRowsByTextsAway):
+    // the list shows its rows as they stand, with a busy pointer, until the new order is
+    // ready, then emits rowsSorted.
+    void sortRowsByTextsAway(ReportListModel::RowTextComparison compare);
+    bool isSorting() const { return listModel_->isSorting(); }
 
     // No repaint between the first begin and the last end.
     void beginUpdate();
@@ -96,6 +101,8 @@ signals:
     void rowRemoved(int row);
     // A mouse click anywhere in the list's area, on a row or not.
     void listClicked();
+    // The rows stand in the order of the last sortRowsByTextsAway.
+    void rowsSorted();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -195,12 +195,12 @@ void FolderViews::sortBySizeText(toolkit::ReportListView& list, int column,
     }
     SortDirection = nextSortDirection(SortDirection);
     const int direction = SortDirection;
-    // The count texts carry the regional thousands separator, which the ordering removes.
-    const std::string& thousands = format_.separators().thousands;
-    list.sortRowsByTexts(
-        [direction, &thousands](const toolkit::RowTexts& row1, const toolkit::RowTexts& row2) {
-            return CompareSizeText(sizeTextRowOf(row1), sizeTextRowOf(row2), direction, thousands);
-        });
+    // The count texts carry the regional thousands separator, which the ordering removes. A
+    // long list is sorted on a thread of its own, which gets its own copy of the separator.
+    list.sortRowsByTextsAway([direction, thousands = format_.separators().thousands](
+                                 const toolkit::RowTexts& row1, const toolkit::RowTexts& row2) {
+        return CompareSizeText(sizeTextRowOf(row1), sizeTextRowOf(row2), direction, thousands);
+    });
 }
 
 }  // namespace vorlent
