@@ -5,11 +5,17 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace vorlent::toolkit {
 
 namespace {
+
+// The longest slice of "*" between two turns of the window thread's other events.
+constexpr auto kExpandSlice = std::chrono::milliseconds(8);
+// Folders expanded between two readings of the clock.
+constexpr int kFoldersPerClockReading = 32;
 
 // Announces a move of the selection before it happens, which QItemSelectionModel itself
 // does not do.
@@ -82,6 +88,13 @@ FolderTreeView::FolderTreeView(const std::unique_ptr<FolderNode>& root, QWidget*
         }
     });
 
+    expandNext_.setSingleShot(true);
+    expandNext_.setInterval(0);
+    connect(&expandNext_, &QTimer::timeout, this, &FolderTreeView::expandSlice);
+    // The nodes go away with the tree: "*" stops before the model lets go of them.
+    connect(folderModel_, &QAbstractItemModel::modelAboutToBeReset, this,
+            &FolderTreeView::stopExpanding);
+
     fitColumn_.setSingleShot(true);
     fitColumn_.setInterval(0);
     connect(&fitColumn_, &QTimer::timeout, this, &FolderTreeView::fitColumnToShownRows);
@@ -118,22 +131,42 @@ void FolderTreeView::keyPressEvent(QKeyEvent* event) {
 }
 
 void FolderTreeView::expandBelow(const QModelIndex& top) {
-    // The rows are laid out once, after the last expansion.
-    scheduleDelayedItemsLayout();
-    std::vector<QModelIndex> pending{top};
-    while (!pending.empty()) {
-        const QModelIndex folder = pending.back();
-        pending.pop_back();
-        const FolderNode* node = folderModel_->nodeAt(folder);
-        if (node == nullptr || node->children.empty()) {
+    const FolderNode* node = folderModel_->nodeAt(top);
+    if (node == nullptr)
+        return;
+    // A second "*" takes over from one under way.
+    toExpand_.assign(1, node);
+    expandSlice();
+}
+
+void FolderTreeView::expandSlice() {
+    // Folders are expanded in the order they are shown, each below rows already laid out, so
+    // that every expansion inserts its rows near the end of those shown and lays out only
+    // them: no slice lays the whole tree out again.
+    executeDelayedItemsLayout();
+    const auto until = std::chrono::steady_clock::now() + kExpandSlice;
+    int sinceClockReading = 0;
+    while (!toExpand_.empty()) {
+        const FolderNode* folder = toExpand_.back();
+        toExpand_.pop_back();
+        if (folder->children.empty())
             continue;
-        }
-        expand(folder);
-        const int rows = folderModel_->rowCount(folder);
-        for (int row = 0; row < rows; ++row) {
-            pending.push_back(folderModel_->index(row, 0, folder));
+        expand(folderModel_->indexOf(folder));
+        for (auto child = folder->children.rbegin(); child != folder->children.rend(); ++child)
+            toExpand_.push_back(child->get());
+        if (++sinceClockReading == kFoldersPerClockReading) {
+            sinceClockReading = 0;
+            if (std::chrono::steady_clock::now() >= until)
+                break;
         }
     }
+    if (!toExpand_.empty())
+        expandNext_.start();
+}
+
+void FolderTreeView::stopExpanding() {
+    toExpand_.clear();
+    expandNext_.stop();
 }
 
 void FolderTreeView::resizeEvent(QResizeEvent* event) {

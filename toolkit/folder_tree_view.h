@@ -32,6 +32,8 @@ public:
     void beginUpdate();
     void endUpdate();
     bool isUpdating() const { return folderModel_->isUpdating(); }
+    // Whether "*" has folders left to expand.
+    bool isExpanding() const { return !toExpand_.empty(); }
 
     // The selected node, nullptr when none or while detached.
     const FolderNode* selectedNode() const;
@@ -80,11 +82,17 @@ private:
     // The view's width, or the widest caption measured since the rows shown last shrank (a
     // collapse, a new tree), when that is wider.
     int captionColumnWidth() const;
-    // "*": expands the node and every folder below it that has subfolders.
+    // "*": expands the node and every folder below it that has subfolders, a slice at a time
+    // between the window thread's other events, so that a million folders never hold it up.
     void expandBelow(const QModelIndex& top);
+    void expandSlice();
+    void stopExpanding();
 
     FolderTreeModel* folderModel_;  // child of this view
     QTimer fitColumn_;
+    // The folders "*" has yet to expand, the next one last; their subfolders follow them.
+    std::vector<const FolderNode*> toExpand_;
+    QTimer expandNext_;
     // The widest caption measured on screen since the rows shown last shrank, with its indent.
     int widestShown_ = 0;
     // The place noted by rememberPlace.

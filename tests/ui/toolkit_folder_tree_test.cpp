@@ -8,8 +8,10 @@
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTest>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/scan_model.h"
 #include "toolkit/folder_tree_model.h"
@@ -195,6 +197,77 @@ TEST(FolderTreeModel, AttachesAHundredThousandFoldersWithoutVisitingThem) {
         climb = model.parent(climb);
     }
     EXPECT_EQ(climb, top);
+}
+
+// Ten levels of two subfolders each below the root: 1,023 folders with subfolders (the root
+// among them), 1,024 without.
+std::unique_ptr<FolderNode> binaryTree() {
+    auto root = makeNode("c:\\");
+    std::vector<FolderNode*> level{root.get()};
+    for (int depth = 0; depth < 10; ++depth) {
+        std::vector<FolderNode*> next;
+        for (FolderNode* node : level) {
+            for (int child = 0; child < 2; ++child)
+                next.push_back(&node->addChild(makeNode("f" + std::to_string(child))));
+        }
+        level = std::move(next);
+    }
+    return root;
+}
+
+// "*" on a large tree expands a slice at a time between the window thread's other events.
+TEST(FolderTreeViewExpandAll, ALargeTreeIsExpandedInSlicesInTheOrderShownAndAResetStopsIt) {
+    std::unique_ptr<FolderNode> root = binaryTree();
+    FolderTreeView view{root};
+    view.resize(300, 300);
+    view.show();
+    QApplication::processEvents();
+    view.selectNode(root.get());
+    std::vector<const FolderNode*> expanded;
+    QObject::connect(&view, &FolderTreeView::nodeExpanded,
+                     [&](const FolderNode* node) { expanded.push_back(node); });
+    // Every expansion takes a while, so that no slice holds them all.
+    QObject::connect(&view, &FolderTreeView::nodeExpanded, [] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    });
+
+    QTest::keyClick(&view, Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_TRUE(view.isExpanding());
+    EXPECT_LT(expanded.size(), 1023u);
+    for (int turn = 0; turn < 10'000 && view.isExpanding(); ++turn)
+        QApplication::processEvents();
+    ASSERT_FALSE(view.isExpanding());
+
+    // Each folder with subfolders once, in the order the tree shows them; every row is shown.
+    std::vector<const FolderNode*> shownOrder;
+    int rows = 0;
+    for (QModelIndex row = view.folderModel().index(0, 0); row.isValid();
+         row = view.indexBelow(row)) {
+        ++rows;
+        const FolderNode* node = view.folderModel().nodeAt(row);
+        EXPECT_EQ(view.isExpanded(row), !node->children.empty());
+        if (!node->children.empty())
+            shownOrder.push_back(node);
+    }
+    EXPECT_EQ(rows, 1023 + 1024);
+    EXPECT_EQ(expanded.size(), 1023u);
+    EXPECT_EQ(expanded, shownOrder);
+
+    // A reset, with which every update of the tree begins, ends a "*" under way: the tree may
+    // be released at once.
+    view.collapseAll();
+    expanded.clear();
+    QTest::keyClick(&view, Qt::Key_Asterisk, Qt::KeypadModifier);
+    ASSERT_TRUE(view.isExpanding());
+    view.beginUpdate();
+    EXPECT_FALSE(view.isExpanding());
+    const std::size_t before = expanded.size();
+    root.reset();
+    for (int turn = 0; turn < 20; ++turn)
+        QApplication::processEvents();
+    EXPECT_EQ(expanded.size(), before);
 }
 
 class FolderTreeViewTest : public testing::Test {
