@@ -303,21 +303,17 @@ void measureMap(VorlentApp& app, const FolderNode& top, const TurnProbe& probe) 
     map->hide();
 }
 
-// "*" on the tree's top folder: every folder with subfolders expanded, then the tree painted.
+// "*" on the tree's top folder: every folder with subfolders expanded, a slice at a time.
 void measureExpandAll(TVorlentForm& form, const TurnProbe& probe) {
     toolkit::FolderTreeView& tree = *form.DirTree;
     tree.selectNode(tree.folderModel().nodeAt(tree.folderModel().index(0, 0)));
-    bool painted = false;
-    PaintWatch paint(*tree.viewport(), [&painted] { painted = true; });
     runUntil([] { return false; }, 50ms);
-    paint.expect();
     const Time pressed = Steady::now();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Asterisk, Qt::NoModifier, QStringLiteral("*"));
     QCoreApplication::sendEvent(&tree, &press);
-    const Time returned = Steady::now();
-    runUntil([&painted] { return painted; }, kPaintGrace);
-    printMilliseconds("expand_all_key_ms", milliseconds(returned - pressed));
-    printSince("expand_all_painted_ms", pressed, paint.paintedAt);
+    runUntil([&tree] { return !tree.isExpanding(); }, kRunTimeout);
+    const Time expanded = Steady::now();
+    printMilliseconds("expand_all_ms", milliseconds(expanded - pressed));
     printMilliseconds(
         "expand_all_max_gui_stall_ms",
         milliseconds(longestGap(probe.turns(), pressed, Steady::now()) - kProbeInterval));

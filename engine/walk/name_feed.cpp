@@ -26,6 +26,9 @@ void NameFeed::Gatherer::handOver() {
     }
     batch_->forEach([this](std::string_view name) { ownCount_.add(name); });
     batch_->clear();
+    const std::size_t bytes = ownCount_.memoryBytes();
+    feed_.ownCountBytes_.fetch_add(bytes - ownCountBytes_, std::memory_order_relaxed);
+    ownCountBytes_ = bytes;
 }
 
 NameFeed::NameFeed(DuplicateIndex& index, std::size_t gatherers,
@@ -38,6 +41,7 @@ NameFeed::NameFeed(DuplicateIndex& index, std::size_t gatherers,
     // Without a counting thread no batch is ever free: each gatherer counts its own names.
     if (!counter)
         free_.clear();
+    counting_ = static_cast<bool>(counter);
     counter_ = std::move(counter.thread);
 }
 
@@ -69,9 +73,13 @@ void NameFeed::finish(const std::vector<Gatherer*>& gatherers) {
 std::unique_ptr<NameFeed::Batch> NameFeed::exchange(std::unique_ptr<Batch>& full) {
     std::unique_ptr<Batch> empty;
     {
-        std::lock_guard lock(mutex_);
-        if (free_.empty())
-            return nullptr;
+        std::unique_lock lock(mutex_);
+        if (free_.empty()) {
+            if (!counting_ || ownCountBytes_.load(std::memory_order_relaxed) < kMostOwnCountBytes)
+                return nullptr;
+            // The counting thread frees a batch whenever it has counted one.
+            freed_.wait(lock, [this] { return !free_.empty(); });
+        }
         empty = std::move(free_.back());
         free_.pop_back();
         full_.push_back(std::move(full));
@@ -93,6 +101,7 @@ void NameFeed::count() {
         batch->clear();
         lock.lock();
         free_.push_back(std::move(batch));
+        freed_.notify_one();
     }
 }
 

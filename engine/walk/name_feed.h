@@ -4,9 +4,13 @@
 // the counting thread adds the batches' names to the index while the walk goes on, so that
 // the index is built once and holds its names once. Batches are few and reused. When the
 // counting thread falls behind and no batch is free, a walking thread counts its batch into an
-// index of its own instead of waiting; those few are added to the main one at the end. When
-// the counting thread cannot be started, every walking thread counts its batches so.
+// index of its own instead of waiting; those are added to the main one at the end. Such names
+// are held twice until then, so the walking threads' own indexes hold at most
+// kMostOwnCountBytes together, however many threads the walk grows to: past that a thread
+// waits for a free batch. When the counting thread cannot be started, every walking thread
+// counts its batches into its own index, without a bound.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +31,7 @@ public:
     // Names as they came, each after its length.
     class Batch {
     public:
-        static constexpr std::size_t kBytes = 16 * 1024;
+        static constexpr std::size_t kBytes = 8 * 1024;
 
         Batch() { bytes_.reserve(kBytes); }
 
@@ -64,11 +68,15 @@ public:
         NameFeed& feed_;
         std::unique_ptr<Batch> batch_;
         DuplicateIndex ownCount_;
+        std::size_t ownCountBytes_ = 0;  // the own index's memory as last told to the feed
     };
 
     // Spare batches per gatherer, besides the one it fills: one waiting to be counted, one
     // being counted.
     static constexpr std::size_t kSpareBatchesPerGatherer = 2;
+    // The most memory that the gatherers' own indexes hold together before a gatherer waits
+    // for the counting thread instead.
+    static constexpr std::size_t kMostOwnCountBytes = 1 << 20;
 
     // Counts into that index, on a thread of its own, the names of as many gatherers at most,
     // with that many spare batches each.
@@ -85,7 +93,8 @@ public:
     void finish(const std::vector<Gatherer*>& gatherers);
 
 private:
-    // A full batch for an empty one; none when no batch is free.
+    // A full batch for an empty one; none when no batch is free, unless the gatherers' own
+    // indexes are full and a counting thread runs: then it waits for one.
     std::unique_ptr<Batch> exchange(std::unique_ptr<Batch>& full);
     void count();
     void endCounting();
@@ -93,9 +102,12 @@ private:
     DuplicateIndex& index_;
     std::mutex mutex_;
     std::condition_variable handedOver_;
+    std::condition_variable freed_;
     std::vector<std::unique_ptr<Batch>> free_;
     std::vector<std::unique_ptr<Batch>> full_;
     bool ending_ = false;
+    bool counting_ = false;  // a counting thread was started
+    std::atomic<std::size_t> ownCountBytes_{0};
     std::jthread counter_;
 };
 

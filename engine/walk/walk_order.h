@@ -57,7 +57,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBlockSize = 1024;
+    // Small, so that the last block of each of as many as 64 threads holds little unused room.
+    static constexpr std::size_t kBlockSize = 256;
     std::vector<std::unique_ptr<WalkedFolder[]>> blocks_;
     std::size_t usedInLast_ = kBlockSize;
 };
