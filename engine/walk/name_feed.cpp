@@ -41,7 +41,9 @@ NameFeed::NameFeed(DuplicateIndex& index, std::size_t gatherers,
     // Without a counting thread no batch is ever free: each gatherer counts its own names.
     if (!counter)
         free_.clear();
-    counting_ = static_cast<bool>(counter);
+    // A gatherer may wait for a free batch only where batches go round: the counting thread
+    // frees one whenever it has counted one.
+    counting_ = counter && !free_.empty();
     counter_ = std::move(counter.thread);
 }
 

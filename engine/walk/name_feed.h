@@ -106,7 +106,7 @@ private:
     std::vector<std::unique_ptr<Batch>> free_;
     std::vector<std::unique_ptr<Batch>> full_;
     bool ending_ = false;
-    bool counting_ = false;  // a counting thread was started
+    bool counting_ = false;  // a counting thread was started, with spare batches to hand round
     std::atomic<std::size_t> ownCountBytes_{0};
     std::jthread counter_;
 };
