@@ -124,9 +124,8 @@ int main(int argc, char** argv) {
         threadsReached = walk.mostThreadsAtWork();
     }
     orderChildren(*model.root);
-    const std::vector<DuplicateRow> rows = model.duplicates.rows();
     model.totals.DuplicateCount = model.duplicates.duplicateCount();
-    model.duplicates.release();
+    const std::vector<DuplicateRow> rows = model.duplicates.takeRows();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/freed_memory.h"
 #include "engine/names/name_merge.h"
 #include "engine/names/name_parts.h"
 #include "engine/names/name_table.h"
@@ -63,36 +64,70 @@ constexpr std::size_t kMergedPerCounted = 4;
 // A table of the latest names takes at least this many before they are put aside.
 constexpr std::size_t kFewestInTable = 1024;
 
-// Rows one after the other in one array: each name's length, its bytes, its count.
-class PackedRows {
+}  // namespace
+
+// Rows one after the other in blocks: each name's length, its bytes, its count. Blocks rather
+// than one growing array, so that a million rows leave no unused half of a doubled array.
+class PackedDuplicateRows {
 public:
     void add(std::string_view name, std::int64_t count) {
         const auto length = static_cast<std::uint32_t>(name.size());
-        const std::size_t at = bytes_.size();
-        bytes_.resize(at + sizeof length + name.size() + sizeof count);
-        std::memcpy(bytes_.data() + at, &length, sizeof length);
-        std::memcpy(bytes_.data() + at + sizeof length, name.data(), name.size());
-        std::memcpy(bytes_.data() + at + sizeof length + name.size(), &count, sizeof count);
+        const std::size_t size = sizeof length + name.size() + sizeof count;
+        if (blocks_.empty() || blocks_.back().size + size > blocks_.back().room) {
+            const std::size_t room = std::max(kBlockBytes, size);
+            blocks_.push_back({std::make_unique_for_overwrite<char[]>(room), room, 0});
+        }
+        Block& block = blocks_.back();
+        char* at = block.bytes.get() + block.size;
+        std::memcpy(at, &length, sizeof length);
+        std::memcpy(at + sizeof length, name.data(), name.size());
+        std::memcpy(at + sizeof length + name.size(), &count, sizeof count);
+        block.size += size;
         ++rows_;
     }
     std::size_t rows() const { return rows_; }
     template <typename Visit>
     void forEach(Visit&& visit) const {
-        for (std::size_t at = 0; at < bytes_.size();) {
-            std::uint32_t length;
-            std::int64_t count;
-            std::memcpy(&length, bytes_.data() + at, sizeof length);
-            const char* name = bytes_.data() + at + sizeof length;
-            std::memcpy(&count, name + length, sizeof count);
-            visit(std::string_view(name, length), count);
-            at += sizeof length + length + sizeof count;
+        for (const Block& block : blocks_) {
+            for (std::size_t at = 0; at < block.size;) {
+                std::uint32_t length;
+                std::int64_t count;
+                std::memcpy(&length, block.bytes.get() + at, sizeof length);
+                const char* name = block.bytes.get() + at + sizeof length;
+                std::memcpy(&count, name + length, sizeof count);
+                visit(std::string_view(name, length), count);
+                at += sizeof length + length + sizeof count;
+            }
         }
     }
 
 private:
-    std::vector<char> bytes_;
+    static constexpr std::size_t kBlockBytes = 64 * 1024;
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t room = 0;
+        std::size_t size = 0;
+    };
+    std::vector<Block> blocks_;
     std::size_t rows_ = 0;
 };
+
+namespace {
+
+std::vector<DuplicateRow> rowsOf(std::vector<PackedDuplicateRows>& parts) {
+    std::size_t total = 0;
+    for (const PackedDuplicateRows& part : parts)
+        total += part.rows();
+    std::vector<DuplicateRow> rows;
+    rows.reserve(total);
+    for (PackedDuplicateRows& part : parts) {
+        part.forEach([&rows](std::string_view name, std::int64_t count) {
+            rows.push_back({std::string(name), count});
+        });
+        part = PackedDuplicateRows();
+    }
+    return rows;
+}
 
 }  // namespace
 
@@ -157,27 +192,30 @@ void DuplicateIndex::merge(const DuplicateIndex& other) {
     }
 }
 
-std::vector<DuplicateRow> DuplicateIndex::rows() const {
-    // Each part packs its rows, so that the threads hold little, and this thread makes the
+std::vector<PackedDuplicateRows> DuplicateIndex::packedRows() const {
+    // Each part packs its rows, so that the threads hold little, and the caller makes the
     // rows' names, each once, in its place.
     const NameRun latest = latestRun();
-    std::vector<PackedRows> parts = foldNamesInParts<PackedRows>(
-        sources(latest), [](PackedRows& rows, std::string_view name, std::int64_t count) {
+    return foldNamesInParts<PackedDuplicateRows>(
+        sources(latest), [](PackedDuplicateRows& rows, std::string_view name, std::int64_t count) {
             if (count >= 2)
                 rows.add(name, count);
         });
-    std::size_t total = 0;
-    for (const PackedRows& part : parts)
-        total += part.rows();
-    std::vector<DuplicateRow> rows;
-    rows.reserve(total);
-    for (PackedRows& part : parts) {
-        part.forEach([&rows](std::string_view name, std::int64_t count) {
-            rows.push_back({std::string(name), count});
-        });
-        part = PackedRows();
-    }
-    return rows;
+}
+
+std::vector<DuplicateRow> DuplicateIndex::rows() const {
+    std::vector<PackedDuplicateRows> parts = packedRows();
+    return rowsOf(parts);
+}
+
+std::vector<DuplicateRow> DuplicateIndex::takeRows() {
+    // The rows come at the end of a scan, the moment it holds the most: what the walk has let
+    // go of (its record of every folder) goes back first, then the names once packed.
+    returnFreedMemory();
+    std::vector<PackedDuplicateRows> parts = packedRows();
+    release();
+    returnFreedMemory();
+    return rowsOf(parts);
 }
 
 std::int64_t DuplicateIndex::duplicateCount() const {

@@ -28,6 +28,7 @@ struct DuplicateRow {
 };
 
 class NameTable;
+class PackedDuplicateRows;
 
 class DuplicateIndex {
 public:
@@ -43,6 +44,11 @@ public:
 
     // The names that at least two files bear, in ascending byte order of the name.
     std::vector<DuplicateRow> rows() const;
+    // The same rows, with every name of the index released as soon as the rows have been read
+    // out (before they are made), so that a drive's names are never held in the runs, the
+    // rows' parts and the rows at once; the memory freed before and then goes back to the
+    // system. The index is empty afterwards.
+    std::vector<DuplicateRow> takeRows();
     // The files that share their name with at least one other file: the sum of the rows'
     // counts.
     std::int64_t duplicateCount() const;
@@ -56,6 +62,8 @@ public:
     std::size_t memoryBytes() const;
 
 private:
+    // The rows, read out of the names in parts.
+    std::vector<PackedDuplicateRows> packedRows() const;
     void addFolded(std::string_view foldedName, std::int64_t amount);
     // Puts the table's names aside as a run.
     void putAside();

@@ -113,14 +113,14 @@ void ScanRun::ScanThread(ScanDrive drive) {
     std::vector<DuplicateRow> duplicateRows;
     bool treeCaptioned = false;
     {
-        StartedThread rowsThread =
-            threads().start([this, &duplicateRows] { duplicateRows = model_.duplicates.rows(); });
+        StartedThread rowsThread = threads().start(
+            [this, &duplicateRows] { duplicateRows = model_.duplicates.takeRows(); });
         if (!model_.flags.ShutdownRequested) {
             captionTree();
             treeCaptioned = true;
         }
         if (!rowsThread)
-            duplicateRows = model_.duplicates.rows();
+            duplicateRows = model_.duplicates.takeRows();
     }  // the rows' thread is joined here
     view_.addDuplicateRows(std::move(duplicateRows));
     model_.duplicates.release();

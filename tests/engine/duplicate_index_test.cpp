@@ -161,6 +161,31 @@ TEST(DuplicateIndex, ManyRowsComeInByteOrderAsOneSortWouldGiveThem) {
     EXPECT_EQ(rowsOf(index), expected);
 }
 
+TEST(DuplicateIndex, TakingTheRowsGivesTheSameRowsAndLeavesTheIndexEmpty) {
+    // Rows packed in many blocks, one name longer than a block among them.
+    DuplicateIndex index;
+    const std::string longName(70'000, 'n');
+    for (int copy = 0; copy < 2; ++copy) {
+        for (int i = 0; i < 60'000; ++i)
+            index.add("name-" + std::to_string(i % 40'000));
+        index.add(longName);
+    }
+    const Rows expected = rowsOf(index);
+    ASSERT_EQ(expected.size(), 40'001u);
+    const std::int64_t duplicates = index.duplicateCount();
+
+    Rows taken;
+    for (const DuplicateRow& row : index.takeRows())
+        taken.emplace_back(row.name, row.count);
+    EXPECT_EQ(taken, expected);
+    EXPECT_EQ(duplicates, 120'002);
+    EXPECT_TRUE(index.empty());
+    EXPECT_EQ(index.memoryBytes(), 0u);
+    index.add("again");
+    index.add("AGAIN");
+    EXPECT_EQ(rowsOf(index), (Rows{{"again", 2}}));
+}
+
 TEST(DuplicateIndex, ReleaseEmptiesEveryBucketAndTheIndexCanBeFilledAgain) {
     DuplicateIndex index = indexOf({"a", "a", "_b", "_b", "z"});
     EXPECT_FALSE(index.empty());
