@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/bench_output.h"
+#include "engine/capped_sum.h"
 #include "engine/fs/drive_table.h"
 #include "engine/fs/linux_file_system.h"
 #include "engine/fs/volume.h"
@@ -124,8 +125,10 @@ int main(int argc, char** argv) {
         threadsReached = walk.mostThreadsAtWork();
     }
     orderChildren(*model.root);
-    model.totals.DuplicateCount = model.duplicates.duplicateCount();
+    // As the scan run does: the duplicate count is the rows' counts summed.
     const std::vector<DuplicateRow> rows = model.duplicates.takeRows();
+    for (const DuplicateRow& row : rows)
+        model.totals.DuplicateCount = cappedSum(model.totals.DuplicateCount, row.count);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 

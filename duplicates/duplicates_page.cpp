@@ -68,13 +68,15 @@ void DuplicatesPage::duplistDblClick() {
 }
 
 toolkit::RowBlock DuplicatesPage::rowBlockOf(const std::vector<DuplicateRow>& rows) {
+    // The texts' exact size, so that a million rows reserve no room for digits they lack.
+    std::array<char, kCountDigits> digits{};
     std::size_t textBytes = 0;
     for (const DuplicateRow& row : rows) {
-        textBytes += row.name.size() + kCountDigits;
+        const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), row.count);
+        textBytes += row.name.size() + static_cast<std::size_t>(written.ptr - digits.data());
     }
     toolkit::RowBlock block;
     block.reserve(rows.size(), 2, textBytes);
-    std::array<char, kCountDigits> digits{};
     for (const DuplicateRow& row : rows) {
         const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), row.count);
         block.addRow(row.name, {std::string_view(digits.data(), static_cast<std::size_t>(

@@ -100,6 +100,8 @@ const ListRow& ReportListModel::row(int row) const {
 }
 
 ListRow& ReportListModel::row(int row) {
+    // The caller may change the row through the reference.
+    holdSort();
     return ownRow(row);
 }
 

@@ -66,7 +66,8 @@ public:
 
     int count() const { return static_cast<int>(places_.size()); }
     // The row as a ListRow; a row of the block becomes a row of its own on the first call.
-    // References stay valid while the row stays in the model.
+    // References stay valid while the row stays in the model. The row may be changed through
+    // the reference that the non-const form gives, so that one always counts as a change.
     const ListRow& row(int row) const;
     ListRow& row(int row);
     RowTexts rowTexts(int row) const;

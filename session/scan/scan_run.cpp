@@ -106,10 +106,10 @@ void ScanRun::ScanThread(ScanDrive drive) {
 
     model_.totals.ScanFinishTime = clock_.now();
     drive.rootText = std::string();
-    model_.totals.DuplicateCount = model_.duplicates.duplicateCount();
     // The duplicate rows are formed on a thread of their own while this one orders and
     // captions the tree for the publication: the one reads only the index, the other only the
-    // tree, and both are done before anything of them reaches the windows.
+    // tree, and both are done before anything of them reaches the windows. The duplicate
+    // count is the rows' counts summed, so the index's names are read out only once.
     std::vector<DuplicateRow> duplicateRows;
     bool treeCaptioned = false;
     {
@@ -122,6 +122,10 @@ void ScanRun::ScanThread(ScanDrive drive) {
         if (!rowsThread)
             duplicateRows = model_.duplicates.takeRows();
     }  // the rows' thread is joined here
+    std::int64_t duplicateFiles = 0;
+    for (const DuplicateRow& row : duplicateRows)
+        duplicateFiles = cappedSum(duplicateFiles, row.count);
+    model_.totals.DuplicateCount = duplicateFiles;
     view_.addDuplicateRows(std::move(duplicateRows));
     model_.duplicates.release();
     view_.endUpdate(ListControl::duplist);

@@ -162,12 +162,15 @@ TEST_F(SortAwayTest, RowsAddedOrRemovedDuringTheSortAreSortedWithTheOthers) {
         {"rows added",
          [](ReportListView& of) { of.addRows(rowsOfSizes(kLongList, kLongList + 300)); }},
         {"a row removed", [](ReportListView& of) { of.removeRow(0); }},
-        {"a row made a row of its own",
+        {"a row of the block made a row of its own",
+         [](ReportListView& of) { static_cast<void>(of.row(9)); }},
+        {"the texts of a row of its own replaced",
          [](ReportListView& of) { of.setRowTexts(5, "renamed", {"2000"}); }},
     };
     for (const Case& change : cases) {
         list.clear();
         list.addRows(rowsOfSizes(0, kLongList));
+        static_cast<void>(list.listModel().row(5));  // a row of its own from the start
         HeldComparison held;
         QSignalSpy sorted(&list, &ReportListView::rowsSorted);
         list.sortRowsByTextsAway(held.comparison(bySizeDescending));
