@@ -209,9 +209,7 @@ std::vector<DuplicateRow> DuplicateIndex::rows() const {
 }
 
 std::vector<DuplicateRow> DuplicateIndex::takeRows() {
-    // The rows come at the end of a scan, the moment it holds the most: what the walk has let
-    // go of (its record of every folder) goes back first, then the names once packed.
-    returnFreedMemory();
+    // The rows come at the end of a scan, the moment it holds the most.
     std::vector<PackedDuplicateRows> parts = packedRows();
     release();
     returnFreedMemory();

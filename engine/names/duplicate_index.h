@@ -46,8 +46,8 @@ public:
     std::vector<DuplicateRow> rows() const;
     // The same rows, with every name of the index released as soon as the rows have been read
     // out (before they are made), so that a drive's names are never held in the runs, the
-    // rows' parts and the rows at once; the memory freed before and then goes back to the
-    // system. The index is empty afterwards.
+    // rows' parts and the rows at once; the memory the names held goes back to the system.
+    // The index is empty afterwards.
     std::vector<DuplicateRow> takeRows();
     // The files that share their name with at least one other file: the sum of the rows'
     // counts.

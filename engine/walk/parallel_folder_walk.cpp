@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/capped_sum.h"
+#include "engine/freed_memory.h"
 #include "engine/fs/volume.h"
 #include "engine/walk/linked_files.h"
 #include "engine/walk/name_feed.h"
@@ -82,7 +83,14 @@ void ParallelFolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
             model_.totals.UnreadableFolders += 1;
         return;
     }
+    walkOnThreads(std::move(start), node);
+    // The walk's record of every folder went with it (32 bytes a folder, 30 MiB for a
+    // million); the C library would keep that resident amid the tree's nodes, so it goes back
+    // to the system before the scan makes its rows.
+    returnFreedMemory();
+}
 
+void ParallelFolderWalk::walkOnThreads(WalkStart start, FolderNode& node) {
     WalkPool pool(threads_, mostThreads_);
     // Spare batches for the first threads: the ones that join come when the walk waits for the
     // disk, and names come slowly then.

@@ -1,7 +1,9 @@
 #include "session/scan/scan_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "engine/capped_sum.h"
@@ -12,6 +14,7 @@
 #include "engine/walk/walk_threads.h"
 #include "session/scan/folder_paths.h"
 #include "session/scan/space_figures.h"
+#include "session/scan/tree_captions.h"
 
 namespace vorlent {
 
@@ -21,6 +24,8 @@ constexpr const char* kPreparingText = "Preparing for new drive scan...";
 constexpr const char* kScanningText = "Scanning drive...";
 constexpr const char* kReadyText = "Ready";
 constexpr const char* kNotReadySuffix = " - Drive not ready";
+// Threads that caption the tree besides the scan thread.
+constexpr unsigned kMostCaptionHelpers = 7;
 
 }  // namespace
 
@@ -295,14 +300,10 @@ void ScanRun::LabelTreeNodes() {
 }
 
 void ScanRun::labelTree(FolderNode& root) {
-    forEachPreOrder(root, [this](FolderNode& node) {
-        if (node.imageIndex >= kDriveNotReady) {
-            node.text += kNotReadySuffix;
-        } else {
-            node.text += " - ";
-            node.text += format_.FormatSize(node.record.total());
-        }
-    });
+    // Besides this thread and the one that makes the duplicate rows meanwhile.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned helpers = std::min(cores > 2 ? cores - 2 : 0u, kMostCaptionHelpers);
+    captionFolderTree(root, format_, kNotReadySuffix, threads(), helpers);
 }
 
 void ScanRun::ClearScan() {

@@ -9,9 +9,11 @@
 #include <QSignalSpy>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -95,9 +97,13 @@ protected:
         other.sortRowsByTexts(compare);
         return captions(other);
     }
+    // The bound only keeps a failing test from hanging; a sanitizer build sorts slowly.
     [[nodiscard]] bool waitForSortEnd() {
-        for (int turn = 0; turn < 20'000 && list.isSorting(); ++turn)
-            QApplication::processEvents(QEventLoop::AllEvents, 1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (list.isSorting() && std::chrono::steady_clock::now() < until) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return !list.isSorting();
     }
 };
