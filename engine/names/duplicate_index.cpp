@@ -66,43 +66,68 @@ constexpr std::size_t kFewestInTable = 1024;
 
 }  // namespace
 
-// Rows one after the other in blocks: each name's length, its bytes, its count. Blocks rather
-// than one growing array, so that a million rows leave no unused half of a doubled array.
+// Rows one after the other in blocks: each name's length, its bytes, its count, the two
+// numbers seven bits a byte (most names are shorter than 128 bytes and most counts smaller
+// than 128, so a row takes two bytes more than its name). Blocks rather than one growing
+// array, so that a million rows leave no unused half of a doubled array; the rows are packed
+// while every name of the index is still held, the moment a scan holds the most.
 class PackedDuplicateRows {
 public:
     void add(std::string_view name, std::int64_t count) {
-        const auto length = static_cast<std::uint32_t>(name.size());
-        const std::size_t size = sizeof length + name.size() + sizeof count;
-        if (blocks_.empty() || blocks_.back().size + size > blocks_.back().room) {
-            const std::size_t room = std::max(kBlockBytes, size);
+        const std::size_t most = kMostNumberBytes + name.size() + kMostNumberBytes;
+        if (blocks_.empty() || blocks_.back().size + most > blocks_.back().room) {
+            const std::size_t room = std::max(kBlockBytes, most);
             blocks_.push_back({std::make_unique_for_overwrite<char[]>(room), room, 0});
         }
         Block& block = blocks_.back();
         char* at = block.bytes.get() + block.size;
-        std::memcpy(at, &length, sizeof length);
-        std::memcpy(at + sizeof length, name.data(), name.size());
-        std::memcpy(at + sizeof length + name.size(), &count, sizeof count);
-        block.size += size;
+        at = putNumber(at, name.size());
+        std::memcpy(at, name.data(), name.size());
+        at = putNumber(at + name.size(), static_cast<std::uint64_t>(count));
+        block.size = static_cast<std::size_t>(at - block.bytes.get());
         ++rows_;
     }
     std::size_t rows() const { return rows_; }
     template <typename Visit>
     void forEach(Visit&& visit) const {
         for (const Block& block : blocks_) {
-            for (std::size_t at = 0; at < block.size;) {
-                std::uint32_t length;
-                std::int64_t count;
-                std::memcpy(&length, block.bytes.get() + at, sizeof length);
-                const char* name = block.bytes.get() + at + sizeof length;
-                std::memcpy(&count, name + length, sizeof count);
-                visit(std::string_view(name, length), count);
-                at += sizeof length + length + sizeof count;
+            const char* at = block.bytes.get();
+            const char* const end = at + block.size;
+            while (at < end) {
+                std::uint64_t length = 0;
+                std::uint64_t count = 0;
+                at = takeNumber(at, length);
+                const char* name = at;
+                at = takeNumber(at + length, count);
+                visit(std::string_view(name, static_cast<std::size_t>(length)),
+                      static_cast<std::int64_t>(count));
             }
         }
     }
 
 private:
     static constexpr std::size_t kBlockBytes = 64 * 1024;
+    // A 64-bit number seven bits a byte.
+    static constexpr std::size_t kMostNumberBytes = 10;
+
+    static char* putNumber(char* at, std::uint64_t number) {
+        while (number >= 0x80) {
+            *at++ = static_cast<char>((number & 0x7f) | 0x80);
+            number >>= 7;
+        }
+        *at++ = static_cast<char>(number);
+        return at;
+    }
+    static const char* takeNumber(const char* at, std::uint64_t& number) {
+        number = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            const auto byte = static_cast<unsigned char>(*at++);
+            number |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
+            if (byte < 0x80)
+                return at;
+        }
+    }
+
     struct Block {
         std::unique_ptr<char[]> bytes;
         std::size_t room = 0;
