@@ -424,6 +424,44 @@ TEST(FolderViewsTest, SizeAndCountShareOneSortDirection) {
     EXPECT_EQ(bench.folderViews().sortDirection(), 1);
 }
 
+// A list this long is sorted on a thread of its own; the window goes on meanwhile.
+TEST(FolderViewsTest, ALongCountSortLandsLaterAndANewScanDuringItKeepsTheNewRowsOrder) {
+    constexpr int kNames = toolkit::ReportListModel::kRowsSortedAtOnce + 2'000;
+    FolderViewsBench bench;
+    for (int name = 0; name < kNames; ++name) {
+        const std::string file = "n" + std::to_string(name);
+        // Names that sort first by name have the fewest files, so that the two orders differ.
+        for (int copy = 0; copy < 2 + name % 3; ++copy)
+            bench.memory.addFile("/c/copy" + std::to_string(copy) + "/" + file, 1);
+    }
+    TVorlentForm& form = bench.begin('c');
+    toolkit::ReportListView& duplist = *form.duplist;
+    form.Pagelister->setCurrentIndex(kDuplicatesPage);
+    ASSERT_EQ(duplist.rowCount(), kNames);
+    const Rows published = rowsOf(duplist);
+
+    // The first click: the rows keep their order until the sorted one is ready.
+    clickHeader(duplist, 1);
+    EXPECT_TRUE(duplist.isSorting());
+    EXPECT_EQ(rowsOf(duplist), published);
+    ASSERT_TRUE(processEventsUntil([&] { return !duplist.isSorting(); }));
+    const Rows sorted = rowsOf(duplist);
+    EXPECT_EQ(sorted.front().second, "4");
+    for (std::size_t row = 1; row < sorted.size(); ++row)
+        ASSERT_GE(std::stoi(sorted[row - 1].second), std::stoi(sorted[row].second)) << row;
+
+    // A second click, then at once a new scan: whenever the sort would have ended, the new
+    // scan's rows stand in the order it published them.
+    clickHeader(duplist, 1);
+    ASSERT_TRUE(duplist.isSorting());
+    form.FormKeyUp(kF5Key, Qt::NoModifier);
+    ASSERT_TRUE(bench.waitForScanEnd());
+    ASSERT_TRUE(processEventsUntil([&] { return !duplist.isSorting(); }));
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(rowsOf(duplist), published);
+}
+
 TEST(FolderViewsTest, ListingDisablesThePagesUntilItHasListedTheWholeFolder) {
     FolderViewsBench bench;
     TVorlentForm& form = bench.begin('d');
