@@ -31,6 +31,7 @@
 #include "engine/fs/trash/trash_info.h"
 #include "tests/engine/scratch_mounts.h"
 #include "tests/support/child_process.h"
+#include "tests/support/listed_identity.h"
 
 namespace vorlent {
 namespace {
@@ -75,10 +76,10 @@ protected:
     std::string vol(const std::string& relative = {}) const {
         return relative.empty() ? scratch.path("vol") : scratch.path("vol/" + relative);
     }
+    // The item as a scan would list it now.
     ListedItem item(const std::string& relative, ItemKind kind) const {
         ListedItem listed;
-        listed.way.volumeRoot = vol();
-        listed.way.relativePath = relative;
+        listed.way = testsupport::listedNow(vol(), relative, kind == ItemKind::kFolder);
         listed.kind = kind;
         return listed;
     }
@@ -222,8 +223,8 @@ TEST_F(CleanUpVolumeTest, NoTrashOnAReadOnlyVolumeOrWithoutPermission) {
     ASSERT_TRUE(scratch.file("ro/kept.txt", 3));
     ASSERT_EQ(mount(nullptr, scratch.path("ro").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
               0);
-    ListedItem readOnly = item("kept.txt", ItemKind::kFile);
-    readOnly.way.volumeRoot = scratch.path("ro");
+    ListedItem readOnly;
+    readOnly.way = testsupport::listedNow(scratch.path("ro"), "kept.txt", false);
     const TrashOutcome outcome = LinuxCleanUpFileSystem(places).moveToTrash(readOnly);
     EXPECT_NE(outcome.error, 0);
     EXPECT_TRUE(outcome.noTrash);

@@ -21,6 +21,7 @@
 #include "session/scan/scan_run.h"
 #include "tests/engine/scratch_mounts.h"
 #include "tests/session/recording_scan_view.h"
+#include "tests/support/listed_identity.h"
 #include "tests/support/manual_clock.h"
 
 namespace vorlent {
@@ -217,12 +218,16 @@ TEST_F(CleanUpRefreshTest, AfterEachChangeTheFiguresEqualAFreshScan) {
         const FolderNode* node = nodeAt(*kept.model.root, names);
         EXPECT_NE(node, nullptr);
         struct stat status {};
-        lstat(vol((names.empty() ? "" : names.front() + "/") + name).c_str(), &status);
         std::string relative;
         for (const std::string& part : names)
             relative += part + "/";
         lstat(vol(relative + name).c_str(), &status);
-        return node ? actions.fileItem(*node, name, status.st_size) : std::nullopt;
+        // As the files list of the folder lists it.
+        const std::optional<EntryIdentity> listed =
+            testsupport::listedFileIdentity(vol(relative.empty() ? "" : relative), name);
+        EXPECT_TRUE(listed.has_value());
+        return node && listed ? actions.fileItem(*node, name, status.st_size, *listed)
+                              : std::nullopt;
     };
     const std::string trash = ".Trash-" + std::to_string(places.user);
     struct Operation {
