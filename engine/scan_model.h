@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -235,6 +236,28 @@ inline std::unique_ptr<FolderNode> newRootNode(std::string_view rootText, bool d
     return root;
 }
 
+// The device and mount of a drive's root as the walk opened it. The walk of a refresh writes
+// them while the windows still read the tree before, so each is read and written whole.
+class VolumeIdentity {
+public:
+    void set(const FolderIdentity& root) {
+        device_.store(static_cast<std::uint64_t>(root.device), std::memory_order_relaxed);
+        mount_.store(root.mount.value_or(0), std::memory_order_relaxed);
+        mountKnown_.store(root.mount.has_value(), std::memory_order_relaxed);
+    }
+    std::uint64_t device() const { return device_.load(std::memory_order_relaxed); }
+    std::optional<std::uint64_t> mount() const {
+        if (!mountKnown_.load(std::memory_order_relaxed))
+            return std::nullopt;
+        return mount_.load(std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<std::uint64_t> device_{0};
+    std::atomic<std::uint64_t> mount_{0};
+    std::atomic<bool> mountKnown_{false};
+};
+
 using SteadyTime = std::chrono::steady_clock::time_point;
 
 struct ScanTotals {
@@ -279,7 +302,7 @@ struct ScanModel {
     DriveFigures drive;
     // The drive's root folder as the walk opened it: the device and mount of every folder
     // and file of the tree.
-    FolderIdentity volume;
+    VolumeIdentity volume;
     DuplicateIndex duplicates;
     ScanFlags flags;
     // The folder whose files the file list shows or is being filled with; none after every

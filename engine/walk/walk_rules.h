@@ -29,8 +29,8 @@ std::unique_ptr<FolderNode> makeFolderNode(std::string_view name);
 inline void noteVolume(ScanModel& model, const WalkStart& start, FolderNode& root) {
     const std::optional<FolderIdentity> identity =
         start.listing ? start.listing->folderIdentity() : std::nullopt;
-    model.volume = identity.value_or(FolderIdentity{});
-    root.setIdentity(model.volume);
+    model.volume.set(identity.value_or(FolderIdentity{}));
+    root.setIdentity(identity.value_or(FolderIdentity{}));
 }
 
 // Counts a subfolder that the listing could not open: a mount point not entered, or a folder

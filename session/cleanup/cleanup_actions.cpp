@@ -27,11 +27,11 @@ std::string relativePathOf(const FolderNode& folder) {
 
 // The identity the scan listed, on the drive's mount: a file's device as listed, a folder's
 // the drive's (the walk never enters another mount).
-void listedAs(ListedEntry& way, const FolderIdentity& volume, std::uint64_t device,
+void listedAs(ListedEntry& way, const VolumeIdentity& volume, std::uint64_t device,
               std::uint64_t inode, const InodeLife& life) {
     way.device = device;
     way.inode = inode;
-    way.mount = volume.mount;
+    way.mount = volume.mount();
     way.life = life;
 }
 
@@ -97,7 +97,7 @@ std::optional<ChosenItem> CleanUpActions::folderItem(const FolderNode& folder) c
     chosen.item.way.relativePath = relativePathOf(folder);
     chosen.item.kind = ItemKind::kFolder;
     chosen.item.way.isFolder = true;
-    listedAs(chosen.item.way, model_.volume, model_.volume.device, folder.inode, folder.life());
+    listedAs(chosen.item.way, model_.volume, model_.volume.device(), folder.inode, folder.life());
     chosen.item.files = folder.record.FileCount.get();
     chosen.item.folders = folder.record.SubFolderCount.get();
     chosen.pathText = folderPathText(folder);

@@ -66,8 +66,8 @@ TEST(WalkIdentityTest, BothWalksKeepWhichFolderAndFileTheyListed) {
         else
             ParallelFolderWalk(model, fileSystem, threads).WalkFolder(drive, *model.root);
 
-        EXPECT_EQ(model.volume.device, root.device);
-        EXPECT_EQ(model.volume.mount, root.mount);
+        EXPECT_EQ(model.volume.device(), root.device);
+        EXPECT_EQ(model.volume.mount(), root.mount);
         int folders = 0;
         forEachPreOrder(*model.root, [&](const FolderNode& node) {
             const EntryStatus folder = statusOf(pathOf(node, tree.root()));
