@@ -10,12 +10,15 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/capped_sum.h"
 #include "engine/fs/drive_figures.h"
+#include "engine/fs/folder_identity.h"
+#include "engine/fs/listed_entry.h"
 #include "engine/names/duplicate_index.h"
 
 namespace vorlent {
@@ -95,6 +98,14 @@ struct FolderNode {
     std::uint8_t selectedImageIndex = kOpenFolder;
     // The walk could not list this folder; it counts as an empty folder all the same.
     bool unreadable = false;
+    // Which folder the walk listed, so that nothing changes a folder made in its place since:
+    // its inode and the life of the inode (InodeLife, its seconds and nanoseconds in one
+    // count, which spans the years 1678 to 2262; a clock of Unknown where the walk read none).
+    // Its device and mount are the drive's (ScanModel::volume): the walk never enters
+    // another mount.
+    InodeLife::Clock lifeClock = InodeLife::Clock::Unknown;
+    std::uint64_t inode = 0;
+    std::int64_t lifeNanoseconds = 0;
 
     FolderNode() = default;
     FolderNode(const FolderNode&) = delete;
@@ -121,6 +132,32 @@ struct FolderNode {
         children.push_back(std::move(child));
         return *children.back();
     }
+    // Keeps the identity of the folder the walk opened for this node.
+    void setIdentity(const FolderIdentity& identity) {
+        constexpr std::int64_t kPerSecond = 1'000'000'000;
+        constexpr std::int64_t kMostSeconds =
+            std::numeric_limits<std::int64_t>::max() / kPerSecond - 1;
+        inode = identity.inode;
+        lifeClock = identity.life.clock;
+        const std::int64_t seconds = identity.life.seconds;
+        if (seconds < -kMostSeconds || seconds > kMostSeconds) {
+            lifeClock = InodeLife::Clock::Unknown;  // no life this count can hold: never matched
+            lifeNanoseconds = 0;
+            return;
+        }
+        lifeNanoseconds = seconds * kPerSecond + identity.life.nanoseconds;
+    }
+    InodeLife life() const {
+        constexpr std::int64_t kPerSecond = 1'000'000'000;
+        std::int64_t seconds = lifeNanoseconds / kPerSecond;
+        std::int64_t nanoseconds = lifeNanoseconds % kPerSecond;
+        if (nanoseconds < 0) {
+            nanoseconds += kPerSecond;
+            --seconds;
+        }
+        return {lifeClock, seconds, static_cast<std::uint32_t>(nanoseconds)};
+    }
+
     // Renumbers the children's rows after their order changed.
     void renumberChildren() {
         for (std::size_t i = 0; i < children.size(); ++i) {
@@ -128,8 +165,8 @@ struct FolderNode {
         }
     }
 };
-// With the heap's 8 bytes per block, 152 bytes fill a 160-byte block; 160 would take 176.
-static_assert(sizeof(FolderNode) <= 152);
+// With the heap's 8 bytes per block, 168 bytes fill a 176-byte block; 176 would take 192.
+static_assert(sizeof(FolderNode) <= 168);
 
 // Visits the node and every node below it in depth-first pre-order, without recursion, so
 // that a tree nested ten thousand levels deep is as safe as a flat one.
@@ -153,6 +190,10 @@ struct TopFileEntry {
     // The node of the folder that holds the file, so that its native path can be built from
     // the listed names; set by the walk, read only while that walk's tree stands.
     const FolderNode* Folder = nullptr;
+    // Which file the walk listed (its mount is the drive's): the very file the clean-up acts on.
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    InodeLife Life = {};
 };
 
 inline constexpr std::size_t kTopFileSlots = 20;
@@ -165,6 +206,9 @@ inline void emptyTopFiles(TopFilesTable& table) {
         slot.FileName.clear();
         slot.FileSize = -1;
         slot.Folder = nullptr;
+        slot.Device = 0;
+        slot.Inode = 0;
+        slot.Life = {};
     }
 }
 
@@ -191,6 +235,28 @@ inline std::unique_ptr<FolderNode> newRootNode(std::string_view rootText, bool d
     }
     return root;
 }
+
+// The device and mount of a drive's root as the walk opened it. The walk of a refresh writes
+// them while the windows still read the tree before, so each is read and written whole.
+class VolumeIdentity {
+public:
+    void set(const FolderIdentity& root) {
+        device_.store(static_cast<std::uint64_t>(root.device), std::memory_order_relaxed);
+        mount_.store(root.mount.value_or(0), std::memory_order_relaxed);
+        mountKnown_.store(root.mount.has_value(), std::memory_order_relaxed);
+    }
+    std::uint64_t device() const { return device_.load(std::memory_order_relaxed); }
+    std::optional<std::uint64_t> mount() const {
+        if (!mountKnown_.load(std::memory_order_relaxed))
+            return std::nullopt;
+        return mount_.load(std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<std::uint64_t> device_{0};
+    std::atomic<std::uint64_t> mount_{0};
+    std::atomic<bool> mountKnown_{false};
+};
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
@@ -234,6 +300,9 @@ struct ScanModel {
     TopFilesTable topFiles{};
     ScanTotals totals;
     DriveFigures drive;
+    // The drive's root folder as the walk opened it: the device and mount of every folder
+    // and file of the tree.
+    VolumeIdentity volume;
     DuplicateIndex duplicates;
     ScanFlags flags;
     // The folder whose files the file list shows or is being filled with; none after every

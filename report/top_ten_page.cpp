@@ -40,10 +40,11 @@ void TopTenPage::fill(std::vector<TopTenRow> rows) {
     std::vector<toolkit::ListRow> listRows;
     listRows.reserve(rows.size());
     for (TopTenRow& row : rows) {
-        listRows.push_back({std::move(row.name),
-                            {std::move(row.sizeText)},
-                            std::make_unique<TopTenRowData>(
-                                std::move(row.folderPath), std::move(row.nativeFolder), row.size)});
+        listRows.push_back(
+            {std::move(row.name),
+             {std::move(row.sizeText)},
+             std::make_unique<TopTenRowData>(std::move(row.folderPath), std::move(row.nativeFolder),
+                                             row.size, row.identity)});
     }
     TopTen->addRows(std::move(listRows));
 }

@@ -21,12 +21,17 @@ namespace vorlent {
 // What a Top 20 row owns besides its texts: the full path of the folder that holds the file,
 // "C:" for a file in the drive's root.
 struct TopTenRowData : toolkit::RowData {
-    explicit TopTenRowData(std::string path, std::string native = {}, std::int64_t bytes = -1)
-        : folderPath(std::move(path)), nativeFolder(std::move(native)), size(bytes) {}
+    explicit TopTenRowData(std::string path, std::string native = {}, std::int64_t bytes = -1,
+                           EntryIdentity file = {})
+        : folderPath(std::move(path)),
+          nativeFolder(std::move(native)),
+          size(bytes),
+          identity(file) {}
     std::string folderPath;
     // The folder as the file system names it; empty where the drive names no volume.
     std::string nativeFolder;
-    std::int64_t size;  // the file's apparent size; -1 when not known
+    std::int64_t size;       // the file's apparent size; -1 when not known
+    EntryIdentity identity;  // which file the walk listed
 };
 
 class TopTenPage : public QWidget {

@@ -103,8 +103,13 @@ std::vector<ChosenItem> CleanUpEntries::fileListItems(const std::vector<int>& ro
         if (row < 0 || row >= widgets_.filelist->rowCount())
             continue;
         const toolkit::RowTexts texts = widgets_.filelist->rowTexts(row);
-        if (std::optional<ChosenItem> item =
-                actions_.fileItem(*folder, texts.caption(), sizeOfCountText(texts.subItem(0)))) {
+        const std::optional<EntryIdentity> identity =
+            widgets_.listedFile ? widgets_.listedFile(texts.caption()) : std::nullopt;
+        // A row whose file is not known is left out: nothing is done to a file not listed.
+        if (!identity)
+            continue;
+        if (std::optional<ChosenItem> item = actions_.fileItem(
+                *folder, texts.caption(), sizeOfCountText(texts.subItem(0)), *identity)) {
             items.push_back(std::move(*item));
         }
     }
@@ -122,7 +127,7 @@ std::optional<ChosenItem> CleanUpEntries::topTenItem(int row) const {
     if (data == nullptr || data->nativeFolder.empty())
         return std::nullopt;
     return actions_.fileItemIn(data->nativeFolder, data->folderPath,
-                               widgets_.TopTen->row(row).caption, data->size);
+                               widgets_.TopTen->row(row).caption, data->size, data->identity);
 }
 
 std::vector<ChosenItem> CleanUpEntries::selectedTopTenItems() const {

@@ -39,6 +39,8 @@ struct CleanUpWidgets {
     toolkit::ReportListView* filelist;
     toolkit::ReportListView* TopTen;
     std::function<void(const QString& text)> showStatus;
+    // Which file the files list's row of that name was; none when it tells none.
+    std::function<std::optional<EntryIdentity>(std::string_view name)> listedFile;
 };
 
 class CleanUpEntries final : public QObject, public CleanUpView {

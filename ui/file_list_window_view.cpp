@@ -33,6 +33,7 @@ void FileListWindowView::clearFileList() {
     widgets_.filelist->clear();
     widgets_.filelist->endUpdate();
     linkedFiles_.clear();
+    identities_.clear();
     singleNameBytes_ = 0;
     linkedBytes_ = 0;
 }
@@ -47,10 +48,12 @@ void FileListWindowView::addFileRows(ListingNumber listing, std::vector<FileRow>
     block->reserve(rows.size(), 2, textBytes);
     // Few files have other names: only those are kept, by name (unique in a folder).
     auto linked = std::make_shared<std::vector<std::pair<std::string, LinkedFile>>>();
+    auto identities = std::make_shared<ListedFileIdentities>();
     std::int64_t singleNameBytes = 0;
     std::int64_t linkedBytes = 0;
     for (const FileRow& row : rows) {
         block->addRow(row.name, {row.sizeText});
+        identities->add(row.name, row.identity);
         if (row.linkCount > 1) {
             linked->emplace_back(row.name, LinkedFile{row.linkCount, row.size});
             linkedBytes += row.size;
@@ -59,8 +62,9 @@ void FileListWindowView::addFileRows(ListingNumber listing, std::vector<FileRow>
         }
     }
     rows = {};
-    changes_.post(listing, [this, block, linked, singleNameBytes, linkedBytes] {
+    changes_.post(listing, [this, block, linked, identities, singleNameBytes, linkedBytes] {
         widgets_.filelist->addRows(std::move(*block));
+        identities_.append(std::move(*identities));
         for (auto& [name, file] : *linked)
             linkedFiles_.insert_or_assign(std::move(name), file);
         singleNameBytes_ += singleNameBytes;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "session/listing/folder_file_listing.h"
+#include "session/listing/listed_file_identities.h"
 #include "toolkit/job_changes.h"
 #include "toolkit/message_boxes.h"
 #include "ui/main_window_widgets.h"
@@ -45,11 +46,14 @@ public:
     // Window thread: the bytes of the listed files that have one name only, and of the others.
     std::int64_t singleNameBytes() const { return singleNameBytes_; }
     std::int64_t linkedBytes() const { return linkedBytes_; }
+    // Window thread: which file each listed row was, by its name.
+    const ListedFileIdentities& identities() const { return identities_; }
 
 private:
     FileListWidgets widgets_;
     // Of the rows the list holds, written on the window thread only.
     std::unordered_map<std::string, LinkedFile> linkedFiles_;
+    ListedFileIdentities identities_;
     std::int64_t singleNameBytes_ = 0;
     std::int64_t linkedBytes_ = 0;
     toolkit::JobChanges changes_;

@@ -48,6 +48,8 @@ public:
     // +1 after an odd number of sorts (largest first), -1 after an even one, 0 before any.
     int sortDirection() const { return SortDirection; }
     FolderFileListing& listing() { return listing_; }
+    // Which file each row of the files list was.
+    const ListedFileIdentities& listedFiles() const { return view_.identities(); }
 
 private:
     void sortBySizeText(toolkit::ReportListView& list, int column, const QString& sortCaption);

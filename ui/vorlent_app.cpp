@@ -118,9 +118,11 @@ WiredMainWindow::WiredMainWindow(const WindowServices& services, QPoint openerTo
       control_(services.model, run_, scanView_, services.format, services.clock),
       folderViews_(form_.folderWidgets(), services, run_),
       menus_({&form_, form_.DirTree, form_.filelist, form_.TopTen}, services, run_),
-      spaceEntries_({&form_, form_.DirTree, form_.filelist, form_.TopTen,
-                     [this](const QString& text) { form_.setStatusText(text); }},
-                    services, run_, *services.spaceFileSystem, *services.trashPlaces) {
+      spaceEntries_(
+          {&form_, form_.DirTree, form_.filelist, form_.TopTen,
+           [this](const QString& text) { form_.setStatusText(text); },
+           [this](std::string_view name) { return folderViews_.listedFiles().find(name); }},
+          services, run_, *services.spaceFileSystem, *services.trashPlaces) {
     menus_.setCleanUpEntries(&spaceEntries_);
     scanView_.setTreePlaceNoted([this] { menus_.noteMapPlace(); });
     scanView_.setTreePlaceRestored([this] {

@@ -17,7 +17,9 @@ namespace vorlent {
 
 // A file or folder as the scan (or the listing of a folder's files) listed it.
 struct ListedItem {
-    ListedEntry way;  // its names from the volume's root; no identity: the scan keeps none
+    // Its names from the volume's root and what it was when listed: device, inode, mount
+    // and the life of the inode.
+    ListedEntry way;
     ItemKind kind = ItemKind::kFile;
     // A file: its apparent size as listed; -1 when not known.
     std::int64_t size = -1;
@@ -27,8 +29,9 @@ struct ListedItem {
     std::int64_t folders = -1;
 };
 
-// ESTALE when the item reached is not what was listed: a file of another size, a folder
-// holding other numbers of files or subfolders directly.
+// ESTALE when the item reached is not what was listed: another file or folder in its place
+// (another inode, or another life of the same inode), a file of another size, a folder holding
+// other numbers of files or subfolders directly.
 inline constexpr int kChangedSinceScan = ESTALE;
 
 class CleanUpFileSystem {

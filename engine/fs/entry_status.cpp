@@ -6,11 +6,13 @@
 
 #include <cerrno>
 
+#include "engine/fs/inode_life.h"
+
 namespace vorlent {
 
 namespace {
 
-constexpr unsigned kWanted = STATX_BASIC_STATS | STATX_BTIME | STATX_MNT_ID;
+constexpr unsigned kWanted = STATX_BASIC_STATS | kLifeMask | STATX_MNT_ID;
 
 void fill(const struct statx& found, EntryStatus& status) {
     status.mode = found.stx_mode;
@@ -22,10 +24,7 @@ void fill(const struct statx& found, EntryStatus& status) {
     status.mount.reset();
     if (found.stx_mask & STATX_MNT_ID)
         status.mount = found.stx_mnt_id;
-    const bool born = (found.stx_mask & STATX_BTIME) != 0;
-    const struct statx_timestamp& stamp = born ? found.stx_btime : found.stx_ctime;
-    status.life = {born ? InodeLife::Clock::Birth : InodeLife::Clock::StatusChange, stamp.tv_sec,
-                   stamp.tv_nsec};
+    status.life = lifeOf(found);
 }
 
 void fill(const struct stat& found, EntryStatus& status) {
@@ -36,13 +35,7 @@ void fill(const struct stat& found, EntryStatus& status) {
     status.device = found.st_dev;
     status.inode = found.st_ino;
     status.mount.reset();
-    status.life = {InodeLife::Clock::StatusChange, found.st_ctim.tv_sec,
-                   static_cast<std::uint32_t>(found.st_ctim.tv_nsec)};
-}
-
-// A system without statx, or one whose sandbox forbids it, still has fstatat.
-bool hasNoStatx(int error) {
-    return error == ENOSYS || error == EPERM;
+    status.life = lifeOf(found);
 }
 
 int read(int at, const char* name, int flags, EntryStatus& status) {

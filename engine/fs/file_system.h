@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/fs/folder_identity.h"
+#include "engine/fs/listed_entry.h"
+
 namespace vorlent {
 
 // Attribute bits of a listed entry.
@@ -42,6 +45,9 @@ struct DirEntry {
     std::uint32_t linkCount = 1;
     // A symbolic link (its size is the link's own); the walk counts it as a file all the same.
     bool symbolicLink = false;
+    // Which life of the inode (inode_life.h), read in the same status read: with the device
+    // and inode it tells this very file from one made in its place later.
+    InodeLife life = {};
 
     bool isDirectory() const { return (attributes & kDirectory) != 0; }
 };
@@ -63,6 +69,9 @@ public:
     // or this one shown there again), which is not entered, rather than a folder that could
     // not be read.
     virtual bool refusedMountPoint() const { return false; }
+    // Which folder this listing reads (device, inode, mount, the inode's life), as read when it
+    // was opened; nothing where the file system tells none.
+    virtual std::optional<FolderIdentity> folderIdentity() const { return std::nullopt; }
 };
 
 // Free-space figures of a volume.

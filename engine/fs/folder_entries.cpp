@@ -1,8 +1,11 @@
 #include "engine/fs/folder_entries.h"
 
 #include <fcntl.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
+
+#include "engine/fs/inode_life.h"
 
 namespace vorlent {
 
@@ -23,6 +26,39 @@ void fillFromStatus(std::string_view name, const struct stat& status, DirEntry& 
     entry.inode = status.st_ino;
     entry.linkCount = static_cast<std::uint32_t>(status.st_nlink);
     entry.symbolicLink = S_ISLNK(status.st_mode);
+    entry.life = lifeOf(status);
+}
+
+void fillFromStatus(std::string_view name, const struct statx& status, DirEntry& entry) {
+    entry.attributes = attributesOf(name, static_cast<mode_t>(status.stx_mode));
+    if (S_ISDIR(status.stx_mode))
+        return;
+    entry.size = apparentSize(status.stx_mode, static_cast<std::int64_t>(status.stx_size));
+    entry.allocated = static_cast<std::int64_t>(status.stx_blocks) * 512;
+    entry.modified = status.stx_mtime.tv_sec;
+    entry.device = makedev(status.stx_dev_major, status.stx_dev_minor);
+    entry.inode = status.stx_ino;
+    entry.linkCount = status.stx_nlink;
+    entry.symbolicLink = S_ISLNK(status.stx_mode);
+    entry.life = lifeOf(status);
+}
+
+// One statx brings the life along with the basic status at no further cost; a system
+// without statx gets the plain status read.
+int readStatus(int folder, const char* name, std::string_view nameView, DirEntry& entry) {
+    struct statx found;
+    if (statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | kLifeMask,
+              &found) == 0) {
+        fillFromStatus(nameView, found, entry);
+        return 0;
+    }
+    if (!hasNoStatx(errno))
+        return errno;
+    struct stat status;
+    if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    fillFromStatus(nameView, status, entry);
+    return 0;
 }
 
 }  // namespace
@@ -46,17 +82,14 @@ bool describeEntry(int folder, const char* name, unsigned char type, DirEntry& e
         entry.attributes = kDirectory | hiddenBit(nameView);
         return true;
     }
-    struct stat status;
-    if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT)
+    if (const int error = readStatus(folder, name, nameView, entry); error != 0) {
+        if (error == ENOENT)
             return false;
         // Its details cannot be read: the kind the folder names is all there is to tell.
         bool file = type == DT_REG || type == DT_LNK || type == DT_UNKNOWN;
         entry.attributes = (file ? kArchive : kSystem) | hiddenBit(nameView);
         entry.symbolicLink = type == DT_LNK;
-        return true;
     }
-    fillFromStatus(nameView, status, entry);
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/fs/listed_entry.h"
+
 namespace vorlent {
 
 struct FolderIdentity {
@@ -15,6 +17,9 @@ struct FolderIdentity {
     ino_t inode = 0;
     // The mount the folder was reached through, where the system tells it (statx).
     std::optional<std::uint64_t> mount;
+    // Which life of the inode (inode_life.h): a folder made anew in the place of one removed
+    // may get its inode number at once.
+    InodeLife life = {};
 };
 
 // The identity of the folder open at that descriptor; nothing when it cannot be read.

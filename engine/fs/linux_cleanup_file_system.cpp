@@ -45,36 +45,22 @@ bool countEntries(int parent, const std::string& name, std::int64_t& files, std:
     return true;
 }
 
-// The item found (read only) as the entry that the guarded way reaches again: its identity as
-// it is now, which the check against the scan has just vouched for.
-int entryOf(const ListedItem& item, ReachedItem& found, ListedEntry& entry) {
-    EntryStatus status;
-    if (const int error = readEntryStatus(found.folder.get(), found.name.c_str(), status);
-        error != 0) {
-        return error;
-    }
-    if (status.device != found.status.st_dev || status.inode != found.status.st_ino)
-        return kChangedSinceScan;
-    entry.volumeRoot = item.way.volumeRoot;
-    entry.relativePath = item.way.relativePath;
-    entry.device = status.device;
-    entry.inode = status.inode;
-    entry.mount = status.mount;
-    entry.life = status.life;
+// The entry as the scan listed it (device, inode, mount, the inode's life), a folder or not
+// as the item's kind says.
+ListedEntry listedEntryOf(const ListedItem& item) {
+    ListedEntry entry = item.way;
     entry.isFolder = item.kind == ItemKind::kFolder;
-    return 0;
+    return entry;
 }
 
 }  // namespace
 
-int reachGuarded(const ListedItem& item, ListedEntry& entry, ReachedItem& reached) {
+int reachGuarded(const ListedItem& item, ReachedItem& reached) {
     ReachedItem found;
     if (const int error = reachAndCheck(item, found); error != 0)
         return error;
-    if (const int error = entryOf(item, found, entry); error != 0)
-        return error;
     ReachedEntry guarded;
-    if (const int error = reachListedEntry(entry, guarded); error != 0)
+    if (const int error = reachListedEntry(listedEntryOf(item), guarded); error != 0)
         return error;
     reached.folder = std::move(guarded.folder);
     reached.name = std::move(guarded.name);
@@ -117,8 +103,7 @@ LinuxCleanUpFileSystem::LinuxCleanUpFileSystem(TrashPlaces places) : places_(std
 
 TrashOutcome LinuxCleanUpFileSystem::moveToTrash(const ListedItem& item) {
     ReachedItem reached;
-    ListedEntry entry;
-    if (const int error = reachGuarded(item, entry, reached); error != 0) {
+    if (const int error = reachGuarded(item, reached); error != 0) {
         TrashOutcome outcome;
         outcome.error = error;
         return outcome;
@@ -130,18 +115,14 @@ int LinuxCleanUpFileSystem::deleteFile(const ListedItem& file) {
     ReachedItem found;
     if (const int error = reachAndCheck(file, found); error != 0)
         return error;
-    ListedEntry entry;
-    if (const int error = entryOf(file, found, entry); error != 0)
-        return error;
     found = ReachedItem();
-    // Removed as the duplicate files dialog removes a file, by the one guarded way.
-    return linuxDeleteListedFile(entry);
+    // Removed as the duplicate files dialog removes a file, by the one guarded way, as listed.
+    return linuxDeleteListedFile(listedEntryOf(file));
 }
 
 FolderRemoval LinuxCleanUpFileSystem::deleteFolder(const ListedItem& folder) {
     ReachedItem reached;
-    ListedEntry entry;
-    if (const int error = reachGuarded(folder, entry, reached); error != 0) {
+    if (const int error = reachGuarded(folder, reached); error != 0) {
         FolderRemoval outcome;
         outcome.error = error;
         return outcome;

@@ -39,9 +39,10 @@ struct ListingTree {
 class LinuxListing final : public DirectoryListing, private DescriptorHolder {
 public:
     LinuxListing(std::shared_ptr<ListingTree> tree, std::unique_ptr<FolderPlace> place, int fd,
-                 int depth, std::string_view pattern)
+                 const FolderIdentity& identity, int depth, std::string_view pattern)
         : tree_(std::move(tree)),
           place_(std::move(place)),
+          identity_(identity),
           pattern_(pattern),
           descriptor_(
               tree_->budget.shardFor(reinterpret_cast<std::uintptr_t>(this) / sizeof(LinuxListing)),
@@ -100,11 +101,12 @@ public:
         place->device = identity->device;
         place->inode = identity->inode;
         place->parent = place_.share();
-        return std::make_unique<LinuxListing>(tree_, std::move(place), fd, descriptor_.depth() + 1,
-                                              pattern);
+        return std::make_unique<LinuxListing>(tree_, std::move(place), fd, *identity,
+                                              descriptor_.depth() + 1, pattern);
     }
 
     bool refusedMountPoint() const override { return refusedMountPoint_; }
+    std::optional<FolderIdentity> folderIdentity() const override { return identity_; }
 
 private:
     // The buffer of the last read stays until the next call of next(), since the caller may
@@ -147,6 +149,7 @@ private:
 
     std::shared_ptr<ListingTree> tree_;
     PlaceReference place_;
+    FolderIdentity identity_;
     NamePattern pattern_;
     HeldDescriptor descriptor_;
 
@@ -176,7 +179,8 @@ std::unique_ptr<DirectoryListing> openLinuxListing(const std::string& folder,
     place->name = folder;
     place->device = root.identity.device;
     place->inode = root.identity.inode;
-    return std::make_unique<LinuxListing>(std::move(tree), std::move(place), root.fd, 0, pattern);
+    return std::make_unique<LinuxListing>(std::move(tree), std::move(place), root.fd, root.identity,
+                                          0, pattern);
 }
 
 }  // namespace vorlent

@@ -24,6 +24,16 @@ struct InodeLife {
     bool operator==(const InodeLife&) const = default;
 };
 
+// Which file a listing found: its device and inode and the life of the inode. Its mount is
+// the mount of the folder it was listed in.
+struct EntryIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    InodeLife life = {};
+
+    bool operator==(const EntryIdentity&) const = default;
+};
+
 struct ListedEntry {
     std::string volumeRoot;    // native path of the volume's root: the drive's mount point
     std::string relativePath;  // its names from the root down, joined by "/", its own last

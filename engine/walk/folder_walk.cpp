@@ -74,6 +74,7 @@ FolderWalk::FolderWalk(ScanModel& model, FileSystem& fileSystem, WalkReport* rep
 
 void FolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
     WalkStart start = openWalkStart(drive, fileSystem_);
+    noteVolume(model_, start, node);
     if (!start.listing) {
         node.unreadable = drive.drive.has_value();
         if (node.unreadable)
@@ -135,6 +136,10 @@ void FolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
             // The frame reference dies with the push below.
             frames.push_back(Frame{std::move(childListing), &child, path.size()});
             if (frames.back().listing) {
+                if (const std::optional<FolderIdentity> identity =
+                        frames.back().listing->folderIdentity()) {
+                    child.setIdentity(*identity);
+                }
                 fetch.listingOpened();
             } else {
                 child.unreadable = true;
@@ -167,6 +172,9 @@ void FolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
             candidate_.FileSize = entry.size;
             candidate_.FolderPath.assign(path, 0, frame.pathLength);
             candidate_.Folder = frame.node;
+            candidate_.Device = entry.device;
+            candidate_.Inode = entry.inode;
+            candidate_.Life = entry.life;
             placeCandidate(topFiles, candidate_);
         }
         gatherer.add(entry.name);

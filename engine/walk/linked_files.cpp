@@ -60,10 +60,11 @@ std::pair<LinkedFiles::Link*, bool> LinkedFiles::findOrAdd(Shard& shard, const F
     }
 }
 
-void LinkedFiles::keepName(Shard& shard, Link& link, std::optional<std::string_view> name) {
+void LinkedFiles::keepName(Shard& shard, Link& link, std::optional<std::string_view> name,
+                           InodeLife life) {
     if (!name) {
         if (link.name != 0)
-            std::string().swap(shard.names[link.name - 1]);
+            std::string().swap(shard.names[link.name - 1].name);
         link.name = 0;
         return;
     }
@@ -71,11 +72,13 @@ void LinkedFiles::keepName(Shard& shard, Link& link, std::optional<std::string_v
         shard.names.emplace_back();
         link.name = static_cast<std::uint32_t>(shard.names.size());
     }
-    shard.names[link.name - 1].assign(*name);
+    shard.names[link.name - 1].name.assign(*name);
+    shard.names[link.name - 1].life = life;
 }
 
 bool LinkedFiles::meet(const FileKey& file, const WalkPosition& position, std::int64_t size,
-                       std::int64_t allocated, std::optional<std::string_view> name) {
+                       std::int64_t allocated, std::optional<std::string_view> name,
+                       InodeLife life) {
     const std::uint64_t hash = hashOf(file);
     Shard& shard = shards_[hash & (kShards - 1)];
     std::lock_guard lock(shard.mutex);
@@ -90,7 +93,7 @@ bool LinkedFiles::meet(const FileKey& file, const WalkPosition& position, std::i
     link->entryIndex = position.entryIndex;
     link->size = size;
     link->allocated = allocated;
-    keepName(shard, *link, name);
+    keepName(shard, *link, name, life);
     return true;
 }
 
@@ -100,7 +103,7 @@ void LinkedFiles::endWalk() {
             link.folder = nullptr;
             link.name = 0;
         }
-        std::vector<std::string>().swap(shard.names);
+        std::vector<KeptName>().swap(shard.names);
     }
 }
 

@@ -35,6 +35,7 @@ struct FirstLink {
     std::int64_t size = 0;
     std::int64_t allocated = 0;
     std::optional<std::string_view> name;  // none for a file that cannot enter the Top 20
+    InodeLife life = {};                   // kept with the name
 };
 
 class LinkedFiles {
@@ -43,7 +44,7 @@ public:
     // still enter the Top 20; none when it cannot. False when an earlier walk counted the file:
     // the link then counts as a file and a name only. Safe to call from several threads.
     bool meet(const FileKey& file, const WalkPosition& position, std::int64_t size,
-              std::int64_t allocated, std::optional<std::string_view> name);
+              std::int64_t allocated, std::optional<std::string_view> name, InodeLife life = {});
 
     // Once every thread of the walk has ended: visits the first link of every file that the
     // walk met and no earlier walk counted, in no particular order. The names stay valid until
@@ -65,13 +66,19 @@ private:
         std::int64_t allocated = 0;
     };
 
+    // A name that may enter the Top 20, with the life of its inode (the same at every link).
+    struct KeptName {
+        std::string name;
+        InodeLife life;
+    };
+
     struct alignas(64) Shard {
         std::mutex mutex;
         // 1 + the place of a link in links; 0 for an empty slot. Never more than half full.
         std::vector<std::uint32_t> slots;
         int slotShift = 64;
         std::deque<Link> links;  // never moved, so growth copies no link
-        std::vector<std::string> names;
+        std::vector<KeptName> names;
     };
 
     static constexpr std::size_t kShards = 64;
@@ -81,7 +88,8 @@ private:
     // The link of the file, or a new one (false) placed in the shard's slots.
     static std::pair<Link*, bool> findOrAdd(Shard& shard, const FileKey& file, std::uint64_t hash);
     static void grow(Shard& shard);
-    static void keepName(Shard& shard, Link& link, std::optional<std::string_view> name);
+    static void keepName(Shard& shard, Link& link, std::optional<std::string_view> name,
+                         InodeLife life);
 
     std::array<Shard, kShards> shards_;
 };
@@ -94,8 +102,10 @@ void LinkedFiles::forEachFirstLink(Visit&& visit) const {
                 continue;
             FirstLink first{link.file, WalkPosition{link.folder, link.entryIndex}, link.size,
                             link.allocated, std::nullopt};
-            if (link.name != 0)
-                first.name = shard.names[link.name - 1];
+            if (link.name != 0) {
+                first.name = shard.names[link.name - 1].name;
+                first.life = shard.names[link.name - 1].life;
+            }
             visit(static_cast<const FirstLink&>(first));
         }
     }

@@ -16,6 +16,7 @@
 #include "engine/walk/walk_crew.h"
 #include "engine/walk/walk_order.h"
 #include "engine/walk/walk_pool.h"
+#include "engine/walk/walk_rules.h"
 #include "engine/walk/walk_thread.h"
 
 namespace vorlent {
@@ -77,6 +78,7 @@ void ParallelFolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
         return;
     }
     WalkStart start = openWalkStart(drive, fileSystem_);
+    noteVolume(model_, start, node);
     if (!start.listing) {
         node.unreadable = drive.drive.has_value();
         if (node.unreadable)
@@ -203,7 +205,8 @@ void ParallelFolderWalk::fillTopFiles(const Parts& parts, std::string_view rootP
     linkedFiles_.forEachFirstLink([&](const FirstLink& link) {
         // A link kept without its name was too small for the table.
         if (link.name && link.size >= table.back().FileSize)
-            linkedFiles.push_back({link.size, link.position, std::string(*link.name)});
+            linkedFiles.push_back({link.size, link.position, std::string(*link.name),
+                                   link.file.device, link.file.inode, link.life});
     });
 
     std::vector<Standing> standings;
@@ -230,6 +233,9 @@ void ParallelFolderWalk::fillTopFiles(const Parts& parts, std::string_view rootP
         filled[slot].FileSize = standing.file->size;
         filled[slot].FolderPath = folderPathOf(*standing.file->position.folder, rootPath);
         filled[slot].Folder = standing.file->position.folder->node;
+        filled[slot].Device = standing.file->device;
+        filled[slot].Inode = standing.file->inode;
+        filled[slot].Life = standing.file->life;
     }
     table = std::move(filled);
 }

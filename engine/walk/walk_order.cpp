@@ -37,7 +37,8 @@ WalkedFolder& WalkedFolderStore::make() {
     return blocks_.back()[usedInLast_++];
 }
 
-void LargestFiles::offer(std::int64_t size, const WalkPosition& position, std::string_view name) {
+void LargestFiles::offer(const WalkPosition& position, const DirEntry& file) {
+    const std::int64_t size = file.size;
     if (size < floor_)
         return;
     if (count_ == files_.size()) {
@@ -51,7 +52,10 @@ void LargestFiles::offer(std::int64_t size, const WalkPosition& position, std::s
     }
     spare_.size = size;
     spare_.position = position;
-    spare_.name.assign(name);
+    spare_.name.assign(file.name);
+    spare_.device = file.device;
+    spare_.inode = file.inode;
+    spare_.life = file.life;
     // The file takes its slot and every later one moves down; the one that stood last, when
     // the table was full, ends in the spare entry.
     const std::size_t end = std::min(count_ + 1, files_.size());

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
 
 namespace vorlent {
@@ -68,6 +69,10 @@ struct RankedFile {
     std::int64_t size = -1;
     WalkPosition position;
     std::string name;
+    // Which file it is (its mount is the drive's).
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    InodeLife life = {};
 };
 
 // True when a stands before b in the table: the larger first, of equal sizes the one the
@@ -88,8 +93,8 @@ public:
     std::int64_t floor() const { return floor_; }
     void setFloor(std::int64_t floor) { floor_ = floor; }
 
-    // Offers a file; the name is copied only when it enters.
-    void offer(std::int64_t size, const WalkPosition& position, std::string_view name);
+    // Offers a file as listed; the name is copied only when it enters.
+    void offer(const WalkPosition& position, const DirEntry& file);
 
     std::size_t size() const { return count_; }
     const RankedFile& operator[](std::size_t slot) const { return files_[slot]; }

@@ -10,6 +10,7 @@
 
 #include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
+#include "engine/walk/scan_drive.h"
 
 namespace vorlent {
 
@@ -21,6 +22,16 @@ inline bool isDotEntry(std::string_view name) {
 // A subfolder's node as the walk adds it: its name as listed, its text in lower case, the
 // folder pictures.
 std::unique_ptr<FolderNode> makeFolderNode(std::string_view name);
+
+// The drive's root as the walk opened it: the model's volume (the device and mount of
+// everything the walk lists) and the identity of the tree's top node; none when the root could
+// not be listed.
+inline void noteVolume(ScanModel& model, const WalkStart& start, FolderNode& root) {
+    const std::optional<FolderIdentity> identity =
+        start.listing ? start.listing->folderIdentity() : std::nullopt;
+    model.volume.set(identity.value_or(FolderIdentity{}));
+    root.setIdentity(identity.value_or(FolderIdentity{}));
+}
 
 // Counts a subfolder that the listing could not open: a mount point not entered, or a folder
 // that could not be read.

@@ -126,6 +126,8 @@ bool WalkThread::addSubfolder(Frame& frame, std::uint32_t entryIndex, std::strin
         ++unflushedFolders_;
         return false;
     }
+    if (const std::optional<FolderIdentity> identity = task.listing->folderIdentity())
+        child.node->setIdentity(*identity);
     ++frame.subfolders;
     if (shared_.pool.push(index_, task))
         return false;
@@ -151,7 +153,7 @@ void WalkThread::addFile(Frame& frame, std::uint32_t entryIndex, const DirEntry&
         if (entry.size > entry.allocated)
             gap_.sparseBytes = cappedSum(gap_.sparseBytes, entry.size - entry.allocated);
         if (entry.size >= largest_.floor())
-            largest_.offer(entry.size, position, entry.name);
+            largest_.offer(position, entry);
     }
     names_.add(entry.name);
 }
@@ -163,7 +165,7 @@ void WalkThread::addLinkedFile(const WalkPosition& position, const DirEntry& ent
     const bool mayEnter = entry.size >= std::max(largest_.floor(), linkedFloor_.floor());
     const bool thisWalks = shared_.linkedFiles.meet(
         file, position, entry.size, entry.allocated,
-        mayEnter ? std::optional<std::string_view>(entry.name) : std::nullopt);
+        mayEnter ? std::optional<std::string_view>(entry.name) : std::nullopt, entry.life);
     // Only the files this walk counts stand in its table.
     if (mayEnter && thisWalks)
         linkedFloor_.offer(file, entry.size);

@@ -25,6 +25,16 @@ std::string relativePathOf(const FolderNode& folder) {
     return path;
 }
 
+// The identity the scan listed, on the drive's mount: a file's device as listed, a folder's
+// the drive's (the walk never enters another mount).
+void listedAs(ListedEntry& way, const VolumeIdentity& volume, std::uint64_t device,
+              std::uint64_t inode, const InodeLife& life) {
+    way.device = device;
+    way.inode = inode;
+    way.mount = volume.mount();
+    way.life = life;
+}
+
 std::string firstName(const std::string& relativePath) {
     return relativePath.substr(0, relativePath.find('/'));
 }
@@ -86,6 +96,8 @@ std::optional<ChosenItem> CleanUpActions::folderItem(const FolderNode& folder) c
     chosen.item.way.volumeRoot = drive.drive->mountPoint;
     chosen.item.way.relativePath = relativePathOf(folder);
     chosen.item.kind = ItemKind::kFolder;
+    chosen.item.way.isFolder = true;
+    listedAs(chosen.item.way, model_.volume, model_.volume.device(), folder.inode, folder.life());
     chosen.item.files = folder.record.FileCount.get();
     chosen.item.folders = folder.record.SubFolderCount.get();
     chosen.pathText = folderPathText(folder);
@@ -95,7 +107,8 @@ std::optional<ChosenItem> CleanUpActions::folderItem(const FolderNode& folder) c
 }
 
 std::optional<ChosenItem> CleanUpActions::fileItem(const FolderNode& folder, std::string_view name,
-                                                   std::int64_t size) const {
+                                                   std::int64_t size,
+                                                   const EntryIdentity& identity) const {
     const ScanDrive& drive = run_.scanDrive();
     if (!drive.drive || name.empty())
         return std::nullopt;
@@ -105,6 +118,7 @@ std::optional<ChosenItem> CleanUpActions::fileItem(const FolderNode& folder, std
     if (!chosen.item.way.relativePath.empty())
         chosen.item.way.relativePath.push_back('/');
     chosen.item.way.relativePath.append(name);
+    listedAs(chosen.item.way, model_.volume, identity.device, identity.inode, identity.life);
     chosen.item.kind = ItemKind::kFile;
     chosen.item.size = size;
     chosen.pathText = folderPathText(folder);
@@ -118,8 +132,8 @@ std::optional<ChosenItem> CleanUpActions::fileItem(const FolderNode& folder, std
 
 std::optional<ChosenItem> CleanUpActions::fileItemIn(const std::string& nativeFolder,
                                                      const std::string& folderPathText,
-                                                     std::string_view name,
-                                                     std::int64_t size) const {
+                                                     std::string_view name, std::int64_t size,
+                                                     const EntryIdentity& identity) const {
     const ScanDrive& drive = run_.scanDrive();
     if (!drive.drive || name.empty())
         return std::nullopt;
@@ -135,6 +149,7 @@ std::optional<ChosenItem> CleanUpActions::fileItemIn(const std::string& nativeFo
     chosen.item.way.volumeRoot = mount;
     chosen.item.way.relativePath =
         relative.empty() ? std::string(name) : relative + "/" + std::string(name);
+    listedAs(chosen.item.way, model_.volume, identity.device, identity.inode, identity.life);
     chosen.item.kind = ItemKind::kFile;
     chosen.item.size = size;
     chosen.pathText = folderPathText + "\\" + std::string(name);

@@ -58,14 +58,14 @@ public:
     // The folder as an item; none for the tree's root (the drive itself) and where the drive
     // names no volume.
     std::optional<ChosenItem> folderItem(const FolderNode& folder) const;
-    // A file directly in the folder, of that name and size as listed.
+    // A file directly in the folder, of that name, size and identity as listed.
     std::optional<ChosenItem> fileItem(const FolderNode& folder, std::string_view name,
-                                       std::int64_t size) const;
+                                       std::int64_t size, const EntryIdentity& identity) const;
     // A file of the folder of that native path (as the Top 20 rows hold it, built from the
     // listed names) and path text; none when the folder lies outside the drive's mount point.
     std::optional<ChosenItem> fileItemIn(const std::string& nativeFolder,
                                          const std::string& folderPathText, std::string_view name,
-                                         std::int64_t size) const;
+                                         std::int64_t size, const EntryIdentity& identity) const;
     // The item lies in one of the drive's trash folders or the home trash, or is one, or is a
     // folder that holds the home trash.
     bool liesInTrash(const ChosenItem& item) const;

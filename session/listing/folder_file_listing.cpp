@@ -84,7 +84,8 @@ void FolderFileListing::FileListThread(ListingNumber listing, FolderWay way) {
         while (folder && folder->next(entry)) {
             if (!entry.isDirectory())
                 batch.push_back({std::string(entry.name), format_.FormatCount(entry.size),
-                                 entry.size, entry.linkCount});
+                                 entry.size, entry.linkCount,
+                                 EntryIdentity{entry.device, entry.inode, entry.life}});
             if (!isCurrent(listing))
                 break;
             if (batch.size() == kRowsPerBatch) {

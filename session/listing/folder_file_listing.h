@@ -44,6 +44,8 @@ struct FileRow {
     // The file's names on its volume (hard links): its bytes count once, at the first name
     // the walk met, which may lie in another folder.
     std::uint32_t linkCount = 1;
+    // Which file was listed, so that nothing is done to a file made in its place since.
+    EntryIdentity identity = {};
 };
 
 // What the file listing shows. The main window implements it; tests record the calls.

@@ -287,7 +287,7 @@ void ScanRun::FillTopTen() {
                         slot.Folder && scanDrive_.drive
                             ? nativeFolderPath(*slot.Folder, scanDrive_.drive->mountPoint)
                             : std::string(),
-                        slot.FileSize});
+                        slot.FileSize, EntryIdentity{slot.Device, slot.Inode, slot.Life}});
         listedBytes = cappedSum(listedBytes, slot.FileSize);
     }
     view_.fillTopTen(std::move(rows));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/fs/listed_entry.h"
 #include "engine/names/duplicate_index.h"
 
 namespace vorlent {
@@ -45,7 +46,8 @@ struct TopTenRow {
     // The folder as the file system names it, from the listed names ("/mnt/c/a/b"); empty
     // where the drive names no volume.
     std::string nativeFolder = {};
-    std::int64_t size = -1;  // the file's apparent size in bytes
+    std::int64_t size = -1;       // the file's apparent size in bytes
+    EntryIdentity identity = {};  // which file the walk listed
 };
 
 class ScanView {

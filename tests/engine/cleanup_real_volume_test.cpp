@@ -31,6 +31,7 @@
 #include "engine/fs/trash/trash_info.h"
 #include "tests/engine/scratch_mounts.h"
 #include "tests/support/child_process.h"
+#include "tests/support/listed_identity.h"
 
 namespace vorlent {
 namespace {
@@ -75,10 +76,10 @@ protected:
     std::string vol(const std::string& relative = {}) const {
         return relative.empty() ? scratch.path("vol") : scratch.path("vol/" + relative);
     }
+    // The item as a scan would list it now.
     ListedItem item(const std::string& relative, ItemKind kind) const {
         ListedItem listed;
-        listed.way.volumeRoot = vol();
-        listed.way.relativePath = relative;
+        listed.way = testsupport::listedNow(vol(), relative, kind == ItemKind::kFolder);
         listed.kind = kind;
         return listed;
     }
@@ -222,8 +223,8 @@ TEST_F(CleanUpVolumeTest, NoTrashOnAReadOnlyVolumeOrWithoutPermission) {
     ASSERT_TRUE(scratch.file("ro/kept.txt", 3));
     ASSERT_EQ(mount(nullptr, scratch.path("ro").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
               0);
-    ListedItem readOnly = item("kept.txt", ItemKind::kFile);
-    readOnly.way.volumeRoot = scratch.path("ro");
+    ListedItem readOnly;
+    readOnly.way = testsupport::listedNow(scratch.path("ro"), "kept.txt", false);
     const TrashOutcome outcome = LinuxCleanUpFileSystem(places).moveToTrash(readOnly);
     EXPECT_NE(outcome.error, 0);
     EXPECT_TRUE(outcome.noTrash);
@@ -350,6 +351,70 @@ TEST_F(CleanUpVolumeTest, WhatChangedSinceTheScanIsNeitherMovedNorDeleted) {
     EXPECT_EQ(space.deleteFolder(refilled).error, 0);
     EXPECT_FALSE(exists(vol("way.real/deep")));
     EXPECT_FALSE(exists(vol(".Trash-" + std::to_string(places.user) + "/files/target.txt")));
+}
+
+// An entry made anew in the place of the one listed, between the scan and the change: a folder
+// replaced by a copy of the same names and sizes, a file by one of the same size. ext4 gives a
+// freed inode number to the next new file at once, so there the number alone would not tell;
+// the life of the inode does. Nothing is moved or deleted; listed again, the copy may go.
+TEST_F(CleanUpVolumeTest, AnEntryMadeAnewInThePlaceOfTheListedOneIsLeftAlone) {
+    if (!scratch.mountExt4("ext"))
+        GTEST_SKIP() << "no loop device for an ext4 volume";
+    const std::string trashFiles = "/.Trash-" + std::to_string(places.user) + "/files";
+    for (const std::string volume : {"vol", "ext"}) {
+        SCOPED_TRACE(volume);
+        const std::string root = scratch.path(volume);
+        ASSERT_TRUE(scratch.file(volume + "/top/tree/sub/a.txt", 10));
+        ASSERT_TRUE(scratch.file(volume + "/top/tree/b.txt", 20));
+        ASSERT_TRUE(scratch.file(volume + "/top/single.txt", 30));
+        // As the scan lists them, its figures those of the copies too.
+        const auto listed = [&] {
+            ListedItem folder;
+            folder.way = testsupport::listedNow(root, "top/tree", true);
+            folder.kind = ItemKind::kFolder;
+            folder.files = 1;
+            folder.folders = 1;
+            ListedItem single;
+            single.way = testsupport::listedNow(root, "top/single.txt", false);
+            single.size = 30;
+            return std::pair{folder, single};
+        };
+        const auto [folder, single] = listed();
+        ASSERT_NE(folder.way.inode, 0u);
+        ASSERT_NE(single.way.inode, 0u);
+
+        // Each original goes before its copy is made, the copy of the folder kept off the
+        // volume meanwhile, so that the freed inode numbers are there for the copies.
+        fs::remove(root + "/top/single.txt");
+        ASSERT_TRUE(scratch.file(volume + "/top/single.txt", 30));
+        const std::string aside = scratch.path("aside");
+        fs::copy(root + "/top/tree", aside, fs::copy_options::recursive);
+        fs::remove_all(root + "/top/tree");
+        fs::copy(aside, root + "/top/tree", fs::copy_options::recursive);
+        fs::remove_all(aside);
+        const auto [folderNow, singleNow] = listed();
+        if (volume == "ext") {
+            // What this test is about: the same numbers, other lives.
+            ASSERT_EQ(folderNow.way.inode, folder.way.inode);
+            ASSERT_EQ(singleNow.way.inode, single.way.inode);
+        }
+
+        LinuxCleanUpFileSystem space(places);
+        EXPECT_EQ(space.deleteFolder(folder).error, kChangedSinceScan);
+        EXPECT_EQ(space.moveToTrash(folder).error, kChangedSinceScan);
+        EXPECT_EQ(space.deleteFile(single), kChangedSinceScan);
+        EXPECT_EQ(space.moveToTrash(single).error, kChangedSinceScan);
+        EXPECT_TRUE(exists(root + "/top/tree/sub/a.txt"));
+        EXPECT_TRUE(exists(root + "/top/tree/b.txt"));
+        EXPECT_TRUE(exists(root + "/top/single.txt"));
+        EXPECT_FALSE(exists(root + trashFiles + "/tree"));
+        EXPECT_FALSE(exists(root + trashFiles + "/single.txt"));
+
+        EXPECT_EQ(space.moveToTrash(folderNow).error, 0);
+        EXPECT_EQ(space.deleteFile(singleNow), 0);
+        EXPECT_TRUE(exists(root + trashFiles + "/tree/sub/a.txt"));
+        EXPECT_FALSE(exists(root + "/top/single.txt"));
+    }
 }
 
 // While another thread swaps a folder inside the tree for a link to a folder outside and back,

@@ -18,9 +18,11 @@
 #include "engine/fs/linux_cleanup_file_system.h"
 #include "engine/fs/linux_file_system.h"
 #include "session/cleanup/cleanup_actions.h"
+#include "session/scan/folder_paths.h"
 #include "session/scan/scan_run.h"
 #include "tests/engine/scratch_mounts.h"
 #include "tests/session/recording_scan_view.h"
+#include "tests/support/listed_identity.h"
 #include "tests/support/manual_clock.h"
 
 namespace vorlent {
@@ -217,12 +219,16 @@ TEST_F(CleanUpRefreshTest, AfterEachChangeTheFiguresEqualAFreshScan) {
         const FolderNode* node = nodeAt(*kept.model.root, names);
         EXPECT_NE(node, nullptr);
         struct stat status {};
-        lstat(vol((names.empty() ? "" : names.front() + "/") + name).c_str(), &status);
         std::string relative;
         for (const std::string& part : names)
             relative += part + "/";
         lstat(vol(relative + name).c_str(), &status);
-        return node ? actions.fileItem(*node, name, status.st_size) : std::nullopt;
+        // As the files list of the folder lists it.
+        const std::optional<EntryIdentity> listed =
+            testsupport::listedFileIdentity(vol(relative.empty() ? "" : relative), name);
+        EXPECT_TRUE(listed.has_value());
+        return node && listed ? actions.fileItem(*node, name, status.st_size, *listed)
+                              : std::nullopt;
     };
     const std::string trash = ".Trash-" + std::to_string(places.user);
     struct Operation {
@@ -307,6 +313,51 @@ TEST_F(CleanUpRefreshTest, AnItemChangedSinceTheScanIsLeftAndTold) {
               "T:\\keep was not deleted: it changed since the scan (Rescan folder shows it as it "
               "is now).");
     EXPECT_TRUE(fs::exists(vol("keep/first.bin")));
+    freshScanEquals(kept);
+
+    // Made anew since the scan with the same names and sizes: a folder of the tree, the
+    // largest file of the Top 20 and a file of the files list. Each is told and left.
+    const std::optional<ChosenItem> inner =
+        actions.folderItem(*nodeAt(*kept.model.root, {"keep", "inner"}));
+    const TopFileEntry& largest = kept.model.topFiles.front();
+    ASSERT_NE(largest.Folder, nullptr);
+    const std::optional<ChosenItem> top = actions.fileItemIn(
+        nativeFolderPath(*largest.Folder, kept.run.scanDrive().drive->mountPoint),
+        largest.FolderPath, largest.FileName, largest.FileSize,
+        EntryIdentity{largest.Device, largest.Inode, largest.Life});
+    const std::optional<EntryIdentity> listed =
+        testsupport::listedFileIdentity(vol("keep"), "readme.txt");
+    ASSERT_TRUE(inner && top && listed);
+    const std::optional<ChosenItem> row =
+        actions.fileItem(*nodeAt(*kept.model.root, {"keep"}), "readme.txt", 12, *listed);
+    ASSERT_TRUE(row);
+    const std::string topPath = top->item.way.nativePath();
+    const auto sizeOf = [](const std::string& path) { return fs::file_size(path); };
+    const std::uintmax_t topSize = sizeOf(topPath);
+    fs::remove(topPath);
+    ASSERT_TRUE(scratch.file(topPath.substr(scratch.path("").size()), topSize));
+    fs::remove(vol("keep/readme.txt"));
+    ASSERT_TRUE(scratch.file("vol/keep/readme.txt", 12));
+    fs::remove_all(vol("keep/inner"));
+    ASSERT_TRUE(scratch.file("vol/keep/inner/readme.txt", 12));
+
+    spaceView.messages.clear();
+    ASSERT_TRUE(actions.deleteItems({*inner}));
+    kept.run.waitForThreads();
+    ASSERT_TRUE(actions.moveToTrash({*top, *row}));
+    kept.run.waitForThreads();
+    ASSERT_EQ(spaceView.messages.size(), 2u);
+    EXPECT_EQ(spaceView.messages[0],
+              "T:\\keep\\inner was not deleted: it changed since the scan (Rescan folder shows it "
+              "as it is now).");
+    EXPECT_EQ(spaceView.messages[1],
+              top->pathText +
+                  " was not moved: it changed since the scan (Rescan folder shows it "
+                  "as it is now).\nT:\\keep\\readme.txt was not moved: it changed since the scan "
+                  "(Rescan folder shows it as it is now).");
+    EXPECT_TRUE(fs::exists(vol("keep/inner/readme.txt")));
+    EXPECT_TRUE(fs::exists(vol("keep/readme.txt")));
+    EXPECT_TRUE(fs::exists(topPath));
     freshScanEquals(kept);
 }
 

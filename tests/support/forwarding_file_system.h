@@ -24,6 +24,9 @@ public:
         return inner_->openSubfolder(name, pattern);
     }
     bool refusedMountPoint() const override { return inner_->refusedMountPoint(); }
+    std::optional<FolderIdentity> folderIdentity() const override {
+        return inner_->folderIdentity();
+    }
 
 protected:
     DirectoryListing& inner() { return *inner_; }

@@ -2,10 +2,10 @@
 // A file or folder of the scanned tree found again by its names, read only, before a change:
 // its volume's root is opened, then each folder on its way relative to the one before
 // (openat, O_NOFOLLOW | O_DIRECTORY), every one on the root's mount; then its name is looked
-// at in the last folder without following a link. The scan keeps no device or inode of its
-// folders and files, so what is found here is checked against the scan's figures
-// (linux_cleanup_file_system.h), and its identity as it is now is what the one guarded way to
-// the disk (listed_entry_reach.h) then reaches again for the change itself.
+// at in the last folder without following a link, and checked against the device and inode
+// the scan listed. This read-only look tells a mount point and the scan's figures; the change
+// itself acts on what the one guarded way to the disk (listed_entry_reach.h) then reaches
+// again with the whole identity listed, the inode's life included.
 
 #include <sys/stat.h>
 
