@@ -4,7 +4,7 @@
 // without permission offered deletion instead, folders holding a mount, a link to a folder
 // outside, a hard link and an unreadable folder, and anything changed since the scan (a folder
 // on the way swapped for a link, a file of another size) left as it is, also while another
-// thread swaps the way back and forth. trash-cli, a real client of the Trash specification,
+// thread swaps the way back and forth. trash-cli, a real client of the freedesktop.org Trash,
 // reads what was trashed and puts it back.
 
 #include <fcntl.h>

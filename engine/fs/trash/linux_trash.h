@@ -1,6 +1,6 @@
 #pragma once
 // Moving a listed file or folder to the Trash on the machine, as the freedesktop.org Trash
-// specification says, so that the desktop's file manager shows it there and can put it back.
+// standard says, so that the desktop's file manager shows it there and can put it back.
 //
 // The item is reached again from its volume's root without following a link (removal/
 // listed_item_reach.h). The trash is the home trash when the item lies on the file system of
