@@ -278,6 +278,14 @@ struct ScanTotals {
         MountPointsSkipped = 0;
     }
     std::int64_t DuplicateCount = 0;
+    // Everything a walk sums, before another walk of the drive sums it anew.
+    void clearWalkSums() {
+        TotalFiles.set(0);
+        TotalFolders.set(0);
+        FileSlackSum = 0;
+        clearGapFigures();
+        DuplicateCount = 0;
+    }
     // Elapsed scan time is measured on a steady clock, so that midnight, a daylight-saving
     // change or a clock adjustment during the scan cannot upset it. The scan thread sets
     // them while the window thread's tick reads the start.

@@ -168,10 +168,7 @@ void ScanRun::RefreshThread(ScanDrive drive, const std::function<void()>& change
     const DriveFigures figures = FormDriveFigures(fileSystem_, drives_, drive.letter);
     std::unique_ptr<FolderNode> fresh = newRootNode(drive.rootText, figures.DriveSize >= 0);
     emptyTopFiles(model_.topFiles);
-    model_.totals.TotalFiles.set(0);
-    model_.totals.TotalFolders.set(0);
-    model_.totals.FileSlackSum = 0;
-    model_.totals.DuplicateCount = 0;
+    model_.totals.clearWalkSums();
     if (figures.DriveSize >= 0)
         walkDrive(drive, *fresh);
     if (model_.flags.ShutdownRequested) {
@@ -197,13 +194,7 @@ void ScanRun::RefreshThread(ScanDrive drive, const std::function<void()>& change
     view_.setCaption(Caption::availablelabel, format_.FormatSize(model_.drive.DriveFree));
     view_.setCaption(Caption::availablelabel2, format_.FormatSize(model_.drive.DriveFree));
     view_.setCaption(Caption::dupfcount, std::to_string(totals.DuplicateCount));
-    view_.setCaption(Caption::driveusedlabel, format_.FormatSize(model_.root->record.total()));
-    view_.setCaption(Caption::filecountlabel, format_.FormatCount(totals.TotalFiles.get()));
-    view_.setCaption(Caption::foldercountlabel, format_.FormatCount(totals.TotalFolders.get()));
-    view_.setCaption(
-        Caption::folderslacklabel,
-        format_.FormatSize(FolderSlack(totals.TotalFolders.get(), model_.drive.ClusterSize)));
-    view_.setCaption(Caption::FileSlackLabel, format_.FormatSize(totals.FileSlackSum));
+    showTotals();
     view_.beginUpdate(ListControl::duplist);
     view_.clearList(ListControl::duplist);
     view_.addDuplicateRows(std::move(duplicateRows));
@@ -261,6 +252,18 @@ void ScanRun::publish(bool treeCaptioned) {
     view_.setCaption(Caption::dupfcount, std::to_string(totals.DuplicateCount));
     if (!treeCaptioned)
         captionTree();
+    showTotals();
+    FillTopTen();
+    view_.setEnabled(Control::Pagelister, true);
+    view_.endUpdate(ListControl::DirTree);
+    view_.setEnabled(Control::savebutton, true);
+    view_.setStatus(kReadyText);
+    view_.setEnabled(Control::DriveSelection, true);
+}
+
+void ScanRun::showTotals() {
+    // The figures a scan and a refresh both show, the explanation of the file space included.
+    const ScanTotals& totals = model_.totals;
     view_.setCaption(Caption::driveusedlabel, format_.FormatSize(model_.root->record.total()));
     view_.setHint(Caption::driveusedlabel, spaceGapText(spaceGapOf(model_), format_));
     view_.setCaption(Caption::filecountlabel, format_.FormatCount(totals.TotalFiles.get()));
@@ -269,12 +272,6 @@ void ScanRun::publish(bool treeCaptioned) {
         Caption::folderslacklabel,
         format_.FormatSize(FolderSlack(totals.TotalFolders.get(), model_.drive.ClusterSize)));
     view_.setCaption(Caption::FileSlackLabel, format_.FormatSize(totals.FileSlackSum));
-    FillTopTen();
-    view_.setEnabled(Control::Pagelister, true);
-    view_.endUpdate(ListControl::DirTree);
-    view_.setEnabled(Control::savebutton, true);
-    view_.setStatus(kReadyText);
-    view_.setEnabled(Control::DriveSelection, true);
 }
 
 void ScanRun::FillTopTen() {

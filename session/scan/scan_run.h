@@ -95,6 +95,9 @@ private:
     // The scan's results, from the timer's stop to the drive box enabled again; the tree is
     // captioned first unless that is done.
     void publish(bool treeCaptioned);
+    // The drive's totals and slack, and what its file space is made of: a scan and a refresh
+    // show them alike.
+    void showTotals();
     // The Top 20 rows from the table, and the space their files use.
     void FillTopTen();
     void LabelTreeNodes();

@@ -100,6 +100,8 @@ void expectSameFigures(Scan& kept, Scan& fresh) {
           Caption::FileSlackLabel, Caption::driveusedlabel, Caption::dupfcount, Caption::ttsize}) {
         EXPECT_EQ(kept.view.caption(label), fresh.view.caption(label)) << captionName(label);
     }
+    // What the file space is made of, as its tooltip explains it.
+    EXPECT_EQ(kept.view.hint(Caption::driveusedlabel), fresh.view.hint(Caption::driveusedlabel));
     const std::vector<TopTenRow> top = kept.view.topTenRows();
     const std::vector<TopTenRow> freshTop = fresh.view.topTenRows();
     ASSERT_EQ(top.size(), freshTop.size());
