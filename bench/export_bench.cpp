@@ -89,6 +89,7 @@ int exportOnce(const std::string& directory, const std::string& file, unsigned t
     struct stat status;
     stat(directory.c_str(), &status);
     const auto start = Clock::now();
+    reserveExportDescriptors();  // as the command line does, before its writing thread
     OutputThread output(fd, systemThreads());
     ExportWriter writer([&output](std::string_view bytes) { return output.write(bytes); });
     writer.begin({"vorlent", "bench", 0, std::nullopt});

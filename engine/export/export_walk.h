@@ -28,6 +28,10 @@ struct ExportWalkOptions {
     ThreadStarter* starter = nullptr;         // none: the system's
 };
 
+// Grows the process's descriptor table to what an export keeps open (exportDrive does too):
+// before the caller starts a thread of its own, so that the growth costs no wait.
+void reserveExportDescriptors();
+
 // Writes the drive's root (named rootName, the scanned path) and everything below it into the
 // writer, between its begin and finish. The root's device is written on the root, and a file's
 // own where it differs. A root that cannot be listed is written as a folder with a read error.

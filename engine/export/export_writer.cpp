@@ -1,5 +1,6 @@
 #include "engine/export/export_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -24,6 +25,31 @@ void appendNumber(std::string& out, std::string_view key, Number value) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+void appendItem(std::string& out, const ExportItem& item) {
+    out += "{\"name\":";
+    appendJsonString(out, item.name);
+    if (item.size != 0)
+        appendNumber(out, "asize", item.size);
+    if (item.allocated != 0)
+        appendNumber(out, "dsize", item.allocated);
+    if (item.device)
+        appendNumber(out, "dev", *item.device);
+    if (item.linkCount > 1) {
+        appendNumber(out, "ino", item.inode);
+        out += ",\"hlnkc\":true";
+        appendNumber(out, "nlink", item.linkCount);
+    }
+    if (item.readError)
+        out += ",\"read_error\":true";
+    if (item.otherVolume)
+        out += ",\"excluded\":\"othfs\"";
+    if (item.notRegular)
+        out += ",\"notreg\":true";
+    if (item.modified)
+        appendNumber(out, "mtime", *item.modified);
+    out.push_back('}');
 }
 
 }  // namespace
@@ -58,15 +84,30 @@ void ExportWriter::begin(const ExportMetadata& metadata) {
 
 void ExportWriter::openFolder(const ExportItem& folder) {
     buffer_ += ",\n[";
-    item(folder);
+    appendItem(buffer_, folder);
     ++openFolders_;
     flushIfFull();
 }
 
 void ExportWriter::file(const ExportItem& file) {
-    buffer_ += ",\n";
-    item(file);
+    appendFile(buffer_, file);
     flushIfFull();
+}
+
+void ExportWriter::appendFile(std::string& out, const ExportItem& file) {
+    out += ",\n";
+    appendItem(out, file);
+}
+
+void ExportWriter::files(std::string_view text) {
+    // A long text goes on in pieces of the buffer's size, so the buffer keeps its size.
+    while (!text.empty()) {
+        const std::size_t room = buffer_.size() < kBufferSize ? kBufferSize - buffer_.size() : 0;
+        const std::size_t taken = std::min(text.size(), std::max<std::size_t>(room, 1));
+        buffer_.append(text.substr(0, taken));
+        text.remove_prefix(taken);
+        flushIfFull();
+    }
 }
 
 void ExportWriter::closeFolder() {
@@ -81,31 +122,6 @@ bool ExportWriter::finish() {
         closeFolder();
     buffer_ += "]\n";
     return flush();
-}
-
-void ExportWriter::item(const ExportItem& item) {
-    buffer_ += "{\"name\":";
-    appendJsonString(buffer_, item.name);
-    if (item.size != 0)
-        appendNumber(buffer_, "asize", item.size);
-    if (item.allocated != 0)
-        appendNumber(buffer_, "dsize", item.allocated);
-    if (item.device)
-        appendNumber(buffer_, "dev", *item.device);
-    if (item.linkCount > 1) {
-        appendNumber(buffer_, "ino", item.inode);
-        buffer_ += ",\"hlnkc\":true";
-        appendNumber(buffer_, "nlink", item.linkCount);
-    }
-    if (item.readError)
-        buffer_ += ",\"read_error\":true";
-    if (item.otherVolume)
-        buffer_ += ",\"excluded\":\"othfs\"";
-    if (item.notRegular)
-        buffer_ += ",\"notreg\":true";
-    if (item.modified)
-        appendNumber(buffer_, "mtime", *item.modified);
-    buffer_.push_back('}');
 }
 
 void ExportWriter::flushIfFull() {

@@ -60,11 +60,15 @@ public:
     void openFolder(const ExportItem& folder);
     void file(const ExportItem& file);
     void closeFolder();
+    // Files' text made by appendFile, handed on as it is.
+    void files(std::string_view text);
     // Closes what is open and hands over the rest; false when any output could not be written.
     bool finish();
 
+    // Appends the text that file() writes for the file, for files() to write later.
+    static void appendFile(std::string& out, const ExportItem& file);
+
 private:
-    void item(const ExportItem& item);
     void flushIfFull();
     bool flush();
 

@@ -3,13 +3,32 @@
 #include <thread>
 #include <utility>
 
+#include "engine/export/export_writer.h"
 #include "engine/walk/walk_rules.h"
 
 namespace vorlent {
 
+namespace {
+
+ExportItem fileItem(const DirEntry& entry, std::uint64_t folderDevice) {
+    ExportItem item;
+    item.name = entry.name;
+    item.size = entry.size;
+    item.allocated = entry.allocated;
+    item.modified = entry.modified;
+    if (entry.device != folderDevice)
+        item.device = entry.device;
+    item.inode = entry.inode;
+    item.linkCount = entry.linkCount;
+    item.notRegular = entry.symbolicLink || (entry.attributes & kSystem) != 0;
+    return item;
+}
+
+}  // namespace
+
 FolderPrefetch::FolderPrefetch(unsigned helpers, ThreadStarter& starter,
-                               const std::atomic<bool>& stop)
-    : stop_(stop) {
+                               const std::atomic<bool>& stop, std::uint64_t folderDevice)
+    : stop_(stop), folderDevice_(folderDevice) {
     for (unsigned helper = 0; helper < helpers; ++helper) {
         StartedThread started = starter.start([this] { help(); });
         if (!started)
@@ -69,10 +88,12 @@ void FolderPrefetch::awaitListed(PrefetchedFolder& folder) {
 }
 
 void FolderPrefetch::written(PrefetchedFolder& folder) {
-    folder.items.clear();
-    folder.items.shrink_to_fit();
-    folder.names.clear();
-    folder.names.shrink_to_fit();
+    folder.filesText.clear();
+    folder.filesText.shrink_to_fit();
+    folder.subfolders.clear();
+    folder.subfolders.shrink_to_fit();
+    folder.subfolderNames.clear();
+    folder.subfolderNames.shrink_to_fit();
     if (!std::exchange(folder.held, false))
         return;
     // Helpers that found the window full sleep until a quarter of it is written, and then go
@@ -88,31 +109,35 @@ std::shared_ptr<PrefetchedFolder> FolderPrefetch::list(PrefetchedFolder& folder,
     DirEntry entry;
     EntryFetch fetch(stop_);
     std::vector<std::shared_ptr<PrefetchedFolder>> found;
+    std::uint32_t entries = 0;
     while (folder.listing && fetch.next(*folder.listing, entry)) {
         if (entry.isDirectory() && isDotEntry(entry.name))
             continue;
-        PrefetchedFolder::Item item;
-        item.nameOffset = folder.names.size();
-        item.nameLength = entry.name.size();
-        folder.names.append(entry.name);
-        if (entry.isDirectory()) {
-            std::unique_ptr<DirectoryListing> opened =
-                folder.listing->openSubfolder(entry.name, kEveryEntry);
-            const bool mountPoint = !opened && folder.listing->refusedMountPoint();
-            item.readError = !opened && !mountPoint;
-            item.otherVolume = mountPoint;
-            item.folder = std::make_shared<PrefetchedFolder>();
-            item.folder->listing = std::move(opened);
-            item.folder->place = folder.place;
-            item.folder->place.push_back(static_cast<std::uint32_t>(folder.items.size()));
-            if (item.folder->listing)
-                found.push_back(item.folder);
-            else
-                item.folder->state = 2;  // nothing to list: written empty, held by nobody
+        const std::uint32_t place = entries++;
+        if (!entry.isDirectory()) {
+            ExportWriter::appendFile(folder.filesText, fileItem(entry, folderDevice_));
+            ++folder.files;
+            continue;
         }
-        item.entry = entry;
-        item.entry.name = {};
-        folder.items.push_back(std::move(item));
+        PrefetchedFolder::Subfolder subfolder;
+        subfolder.textAt = folder.filesText.size();
+        subfolder.nameOffset = folder.subfolderNames.size();
+        subfolder.nameLength = entry.name.size();
+        folder.subfolderNames.append(entry.name);
+        std::unique_ptr<DirectoryListing> opened =
+            folder.listing->openSubfolder(entry.name, kEveryEntry);
+        const bool mountPoint = !opened && folder.listing->refusedMountPoint();
+        subfolder.readError = !opened && !mountPoint;
+        subfolder.otherVolume = mountPoint;
+        subfolder.folder = std::make_shared<PrefetchedFolder>();
+        subfolder.folder->listing = std::move(opened);
+        subfolder.folder->place = folder.place;
+        subfolder.folder->place.push_back(place);
+        if (subfolder.folder->listing)
+            found.push_back(subfolder.folder);
+        else
+            subfolder.folder->state = 2;  // nothing to list: written empty, held by nobody
+        folder.subfolders.push_back(std::move(subfolder));
     }
     folder.listing.reset();
     // Without helpers the export takes each folder itself as it comes to it.

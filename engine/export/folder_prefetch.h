@@ -20,20 +20,24 @@
 
 namespace vorlent {
 
-// One folder to list: its open listing until it is listed, then its entries.
+// One folder to list: its open listing until it is listed, then its entries. The helper that
+// lists it formats its files' text too, so that the export's own thread only hands text on.
 struct PrefetchedFolder {
     std::unique_ptr<DirectoryListing> listing;
-    // Its entries in listing order; a directory entry's name and the folder it opens.
-    struct Item {
-        DirEntry entry;  // its name lies in names, at nameOffset
-        std::size_t nameOffset = 0;
+    // Its files' text as the export writes it, in listing order, subfolders left out.
+    std::string filesText;
+    std::int64_t files = 0;
+    // Its subfolders in listing order, each with where it comes in the files' text.
+    struct Subfolder {
+        std::size_t textAt = 0;      // the files' text before it ends here
+        std::size_t nameOffset = 0;  // in subfolderNames
         std::size_t nameLength = 0;
-        std::shared_ptr<PrefetchedFolder> folder;  // directory entries only
-        bool readError = false;                    // not listed: it could not be read
-        bool otherVolume = false;                  // not listed: a mount point
+        std::shared_ptr<PrefetchedFolder> folder;
+        bool readError = false;    // not listed: it could not be read
+        bool otherVolume = false;  // not listed: a mount point
     };
-    std::vector<Item> items;
-    std::string names;
+    std::vector<Subfolder> subfolders;
+    std::string subfolderNames;
     // Its place in depth-first order: the places of its folder entries from the root down.
     std::vector<std::uint32_t> place;
     // 0 waiting, 1 being listed, 2 listed.
@@ -43,8 +47,10 @@ struct PrefetchedFolder {
 
 class FolderPrefetch {
 public:
-    // Lists on the caller's thread and helpers more (none: the caller alone).
-    FolderPrefetch(unsigned helpers, ThreadStarter& starter, const std::atomic<bool>& stop);
+    // Lists on the caller's thread and helpers more (none: the caller alone); a file's
+    // device is written where it differs from folderDevice.
+    FolderPrefetch(unsigned helpers, ThreadStarter& starter, const std::atomic<bool>& stop,
+                   std::uint64_t folderDevice);
     // Stops the helpers and waits for them.
     ~FolderPrefetch();
     FolderPrefetch(const FolderPrefetch&) = delete;
@@ -63,11 +69,12 @@ private:
     std::shared_ptr<PrefetchedFolder> list(PrefetchedFolder& folder, bool keepFirst);
     void help();
 
-    static constexpr std::size_t kWindow = 16384;
+    static constexpr std::size_t kWindow = 65536;
     static constexpr int kLooksBeforeSleeping = 64;
     static constexpr std::size_t kFoldersTakenAtOnce = 8;
 
     const std::atomic<bool>& stop_;
+    const std::uint64_t folderDevice_;
     std::mutex mutex_;
     std::condition_variable work_;    // for the helpers: a folder waits, or the window opened
     std::condition_variable listed_;  // for the export: a folder was listed

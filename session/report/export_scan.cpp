@@ -64,6 +64,7 @@ std::optional<std::string> exportScan(const ExportScanParts& parts) {
     if (!toStandardOutput && fd < 0)
         return "cannot write " + parts.outputPath + ": " + std::strerror(errno);
 
+    reserveExportDescriptors();
     int writeError = 0;
     std::FILE* out = parts.standardOutput;
     // A file is written on a thread of its own while the walk goes on.
