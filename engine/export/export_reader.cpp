@@ -180,7 +180,110 @@ private:
         tree_->metadata.drive = std::move(drive);
     }
 
-    void readInfo(Info& info) {
+    // The info object as writers mostly give it, read straight from the buffer: no white
+    // space, no escape, whole numbers without a sign of at most 18 digits, true or false, and
+    // only the keys below, with one name. Anything else, an object that runs past the buffer
+    // included, leaves it untaken for the full reading (false), which reads it alike or names
+    // its fault.
+    bool readPlainInfo(Info& info) {
+        const std::string_view bytes = in_.buffered();
+        const char* at = bytes.data();
+        const char* const end = at + bytes.size();
+        const auto plainRun = [&end](const char* from) {
+            while (from < end && static_cast<unsigned char>(*from) >= 0x20 && *from != '"' &&
+                   *from != '\\')
+                ++from;
+            return from;
+        };
+        if (at == end || *at != '{')
+            return false;
+        ++at;
+        bool named = false;
+        while (true) {
+            if (at == end || *at != '"')
+                return false;
+            const char* const keyStart = ++at;
+            at = plainRun(at);
+            if (at == end || *at != '"')
+                return false;
+            const std::string_view key(keyStart, static_cast<std::size_t>(at - keyStart));
+            ++at;
+            if (at == end || *at != ':')
+                return false;
+            ++at;
+            if (at == end)
+                return false;
+            if (key == "name"sv) {
+                if (named || *at != '"')
+                    return false;
+                named = true;
+                const char* const quote = at;
+                const char* const nameStart = ++at;
+                at = plainRun(at);
+                if (at == end || *at != '"' ||
+                    static_cast<std::size_t>(at - nameStart) > NameStore::kLongestName)
+                    return false;
+                info.name.assign(nameStart, at);
+                info.nameOffset = in_.offset() + static_cast<std::uint64_t>(quote - bytes.data());
+                ++at;
+            } else if (*at >= '0' && *at <= '9') {
+                const char* const digits = at;
+                std::uint64_t value = 0;
+                while (at < end && *at >= '0' && *at <= '9')
+                    value = value * 10 + static_cast<std::uint64_t>(*at++ - '0');
+                const std::size_t count = static_cast<std::size_t>(at - digits);
+                if (at == end || count > 18 || (count > 1 && *digits == '0') || *at == '.' ||
+                    *at == 'e' || *at == 'E')
+                    return false;
+                const auto number = static_cast<std::int64_t>(value);
+                if (key == "asize"sv)
+                    info.size = number;
+                else if (key == "dsize"sv)
+                    info.allocated = number;
+                else if (key == "mtime"sv)
+                    info.modified = number;
+                else if (key == "dev"sv)
+                    info.device = value;
+                else if (key == "ino"sv) {
+                    info.inode = value;
+                    info.hasInode = true;
+                } else if (key == "nlink"sv)
+                    info.linkCount = value;
+                else
+                    return false;
+            } else if (*at == 't' || *at == 'f') {
+                const bool truth = *at == 't';
+                const std::string_view word = truth ? "true"sv : "false"sv;
+                if (static_cast<std::size_t>(end - at) < word.size() ||
+                    std::string_view(at, word.size()) != word)
+                    return false;
+                at += word.size();
+                if (key == "hlnkc"sv)
+                    info.hardLinked = truth;
+                else if (key == "read_error"sv)
+                    info.readError = truth;
+                else if (key == "notreg"sv)
+                    info.notRegular = truth;
+                else
+                    return false;
+            } else {
+                return false;
+            }
+            if (at == end)
+                return false;
+            if (*at == '}')
+                break;
+            if (*at != ',')
+                return false;
+            ++at;
+        }
+        if (!named)
+            return false;
+        in_.advance(static_cast<std::size_t>(at + 1 - bytes.data()));
+        return true;
+    }
+
+    static void clearInfo(Info& info) {
         // Field by field, so that the name keeps its buffer from one entry to the next.
         info.name.clear();
         info.nameOffset = 0;
@@ -196,6 +299,14 @@ private:
         info.otherVolume = false;
         info.notRegular = false;
         info.modified = 0;
+    }
+
+    void readInfo(Info& info) {
+        clearInfo(info);
+        in_.peek();  // past any white space
+        if (readPlainInfo(info))
+            return;
+        clearInfo(info);
         in_.expect('{', "an info object");
         const std::uint64_t objectAt = in_.offset() - 1;
         bool named = false;

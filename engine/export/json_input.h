@@ -44,6 +44,11 @@ public:
     // Skips one value of any kind, nested at most maxDepth deep.
     void skipValue(std::size_t maxDepth);
 
+    // The bytes in the buffer not yet taken (perhaps none): for a reader's fast path over the
+    // common pieces, which takes them with advance and leaves anything else to the calls above.
+    std::string_view buffered() const { return {buffer_.data() + position_, filled_ - position_}; }
+    void advance(std::size_t count) { position_ += count; }
+
     [[noreturn]] void fail(std::string message) const { failAt(offset(), std::move(message)); }
     [[noreturn]] static void failAt(std::uint64_t offset, std::string message) {
         throw JsonFault{offset, std::move(message)};

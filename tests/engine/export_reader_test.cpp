@@ -11,12 +11,16 @@
 namespace vorlent {
 namespace {
 
-ExportReadResult readText(const std::string& text, ExportReadLimits limits = {}) {
+// Seven bytes at a time by default, so that every piece also crosses a buffer's end; the whole
+// text at once is the way the common info objects are read straight from the buffer.
+constexpr std::size_t kWhole = SIZE_MAX;
+
+ExportReadResult readText(const std::string& text, ExportReadLimits limits = {},
+                          std::size_t piece = 7) {
     std::size_t at = 0;
     return readExport(
         [&](char* buffer, std::size_t size) -> long {
-            // Seven bytes at a time, so that every piece also crosses a buffer's end.
-            const std::size_t n = std::min({size, text.size() - at, std::size_t{7}});
+            const std::size_t n = std::min({size, text.size() - at, piece});
             text.copy(buffer, n, at);
             at += n;
             return static_cast<long>(n);
@@ -134,6 +138,10 @@ TEST(ExportReader, EveryBadInputEndsInItsMessageAtItsOffset) {
          "asize is negative"},
         {"fractional size", withRoot(root + R"(,{"name":"a","asize":1.5}])"), body + 21,
          "expected a whole number"},
+        {"size with a leading zero", withRoot(root + R"(,{"name":"a","asize":012}])"), body + 21,
+         "a number with a leading zero"},
+        {"size as a string", withRoot(root + R"(,{"name":"a","asize":"1"}])"), body + 21,
+         "expected a number, found \"\"\""},
         {"name with a slash", withRoot(root + R"(,{"name":"a/b"}])"), body + 9,
          "a name that holds \"/\""},
         {"name with a zero byte", withRoot(root + R"(,{"name":"a\u0000b"}])"), body + 9,
@@ -163,14 +171,55 @@ TEST(ExportReader, EveryBadInputEndsInItsMessageAtItsOffset) {
          "expected an info object, found \"5\""},
     };
     for (const BadInput& bad : cases) {
-        const ExportReadResult read = readText(bad.text);
-        EXPECT_FALSE(read.tree) << bad.what;
-        ASSERT_TRUE(read.fault) << bad.what;
-        EXPECT_EQ(read.fault->message, bad.message) << bad.what;
-        EXPECT_EQ(read.fault->offset, bad.offset) << bad.what;
-        EXPECT_EQ(read.message(),
-                  "byte " + std::to_string(bad.offset) + ": " + std::string(bad.message))
-            << bad.what;
+        for (const std::size_t piece : {std::size_t{7}, kWhole}) {
+            const ExportReadResult read = readText(bad.text, {}, piece);
+            EXPECT_FALSE(read.tree) << bad.what;
+            ASSERT_TRUE(read.fault) << bad.what;
+            EXPECT_EQ(read.fault->message, bad.message) << bad.what << ", piece " << piece;
+            EXPECT_EQ(read.fault->offset, bad.offset) << bad.what << ", piece " << piece;
+            EXPECT_EQ(read.message(),
+                      "byte " + std::to_string(bad.offset) + ": " + std::string(bad.message))
+                << bad.what;
+        }
+    }
+}
+
+// Everything the reader keeps of a tree, as text, to compare two readings.
+std::string treeText(const ExportTree& tree) {
+    std::string text = tree.rootName + " files " + std::to_string(tree.files) + "\n";
+    for (const ExportFolder& folder : tree.folders) {
+        text += "folder dev " + std::to_string(folder.device) + (folder.unreadable ? " u" : "") +
+                (folder.mountPoint ? " m" : "") + "\n";
+        for (const ExportEntry& entry : folder.entries) {
+            const ExportIdentity identity = tree.identity(folder, entry);
+            text += " " + std::string(tree.name(entry)) + " " + std::to_string(entry.folder) + " " +
+                    std::to_string(entry.size) + " " + std::to_string(tree.allocated(entry)) + " " +
+                    std::to_string(tree.modified(entry)) + " " + std::to_string(identity.device) +
+                    " " + std::to_string(identity.inode) + " " +
+                    std::to_string(identity.linkCount) + (entry.notRegular ? " n" : "") + "\n";
+        }
+    }
+    return text;
+}
+
+TEST(ExportReader, ObjectsReadStraightFromTheBufferGiveTheTreeOfThePieceByPieceReading) {
+    const std::vector<std::string> texts = {
+        withRoot(R"([{"name":"/srv","dev":3},{"name":"a","asize":999999999999999999,)"
+                 R"("dsize":4096,"mtime":1700000000},{"name":"b","asize":1000000000000000000},)"
+                 R"({"name":"c","ino":12,"hlnkc":true,"nlink":2,"dev":4,"notreg":false},)"
+                 R"({"name":"d","hlnkc":false,"read_error":true,"notreg":true,"asize":0},)"
+                 R"({"name":"e" ,"asize": 5},{"name":"fA","mtime":-1},)"
+                 R"({"name":"g","excluded":"pattern"},{"name":"h","x":[1]},)"
+                 R"([{"name":"sub","read_error":false},{"name":"a","dsize":513}],)"
+                 R"([{"name":"off","dev":9,"excluded":"othfs"}]])"),
+        R"([1,2,{"progname":"gdu"},[{"name":"/g"},{"name":"x","ino":1,"hlnkc":true,"asize":7}]])",
+    };
+    for (const std::string& text : texts) {
+        const ExportReadResult pieces = readText(text);
+        const ExportReadResult whole = readText(text, {}, kWhole);
+        ASSERT_TRUE(pieces.tree) << pieces.message();
+        ASSERT_TRUE(whole.tree) << whole.message();
+        EXPECT_EQ(treeText(*whole.tree), treeText(*pieces.tree));
     }
 }
 
