@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorlent {
@@ -408,7 +410,7 @@ private:
             tree_->details.push_back({identity, allocated, info.modified});
             entry.details = static_cast<std::uint32_t>(tree_->details.size());
         }
-        tree_->folders[open_.back().folder].entries.push_back(entry);
+        gathered_[open_.size() - 1].push_back(entry);
         if (folder == 0)
             ++tree_->files;
         if (++entriesSinceCheck_ == 4096) {
@@ -453,22 +455,50 @@ private:
         folder.mountPoint = info_.otherVolume && !info_.readError;
         folder.device = device;
         open_.push_back({index, device, start});
+        if (gathered_.size() < open_.size())
+            gathered_.emplace_back();
     }
 
-    // The innermost folder's array has ended: no name twice in it.
+    // The innermost folder's array has ended: its entries take their place, and no name is
+    // there twice.
     void closeFolder() {
+        std::vector<ExportEntry>& gathered = gathered_[open_.size() - 1];
         ExportFolder& folder = tree_->folders[open_.back().folder];
-        folder.entries.shrink_to_fit();
-        std::vector<std::string_view>& names = names_;
-        names.clear();
-        for (const ExportEntry& entry : folder.entries)
-            names.push_back(tree_->name(entry));
-        std::sort(names.begin(), names.end());
-        const auto twice = std::adjacent_find(names.begin(), names.end());
-        if (twice != names.end())
+        // One allocation of the folder's size; the gathering keeps its room for the next.
+        folder.entries.assign(gathered.begin(), gathered.end());
+        gathered.clear();
+        if (folder.entries.size() > 1 && holdsANameTwice(folder.entries)) {
+            std::vector<std::string_view>& names = names_;
+            names.clear();
+            for (const ExportEntry& entry : folder.entries)
+                names.push_back(tree_->name(entry));
+            // The first name in byte order that is there twice is the one told.
+            std::sort(names.begin(), names.end());
+            const auto twice = std::adjacent_find(names.begin(), names.end());
             JsonInput::failAt(open_.back().start, "the folder that begins here holds the name \"" +
                                                       std::string(*twice) + "\" twice");
+        }
         open_.pop_back();
+    }
+
+    // Names told apart by their hashes first: equal hashes are compared by their bytes.
+    bool holdsANameTwice(const std::vector<ExportEntry>& entries) {
+        std::vector<std::pair<std::size_t, std::uint32_t>>& hashes = hashes_;
+        hashes.clear();
+        for (std::size_t index = 0; index < entries.size(); ++index)
+            hashes.emplace_back(std::hash<std::string_view>{}(tree_->name(entries[index])),
+                                static_cast<std::uint32_t>(index));
+        std::sort(hashes.begin(), hashes.end());
+        for (std::size_t next = 1; next < hashes.size(); ++next) {
+            for (std::size_t earlier = next; earlier > 0; --earlier) {
+                if (hashes[earlier - 1].first != hashes[next].first)
+                    break;
+                if (tree_->name(entries[hashes[earlier - 1].second]) ==
+                    tree_->name(entries[hashes[next].second]))
+                    return true;
+            }
+        }
+        return false;
     }
 
     void readTree() {
@@ -502,7 +532,10 @@ private:
     Info info_;
     std::string key_;
     std::string text_;
-    std::vector<std::string_view> names_;  // of the folder being closed
+    std::vector<std::string_view> names_;                        // of the folder being closed
+    std::vector<std::pair<std::size_t, std::uint32_t>> hashes_;  // its names' hashes
+    // The entries of each open folder, the root's first, until it closes.
+    std::vector<std::vector<ExportEntry>> gathered_;
     std::uint64_t memoryInEntries_ = 0;
     std::size_t entriesSinceCheck_ = 0;
 };
