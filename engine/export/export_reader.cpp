@@ -23,7 +23,10 @@ constexpr std::string_view kGdu = "gdu";
 
 // One info object: of a folder (the first element of its array) or of a file.
 struct Info {
-    std::string name;
+    // The name: in the input's buffer as it stands, or in decodedName when it was read with
+    // escapes or across the buffer's end. It is used before anything more is read.
+    std::string_view name;
+    std::string decodedName;
     std::uint64_t nameOffset = 0;
     std::int64_t size = 0;
     std::int64_t allocated = 0;
@@ -225,7 +228,7 @@ private:
                 if (at == end || *at != '"' ||
                     static_cast<std::size_t>(at - nameStart) > NameStore::kLongestName)
                     return false;
-                info.name.assign(nameStart, at);
+                info.name = std::string_view(nameStart, static_cast<std::size_t>(at - nameStart));
                 info.nameOffset = in_.offset() + static_cast<std::uint64_t>(quote - bytes.data());
                 ++at;
             } else if (*at >= '0' && *at <= '9') {
@@ -287,7 +290,8 @@ private:
 
     static void clearInfo(Info& info) {
         // Field by field, so that the name keeps its buffer from one entry to the next.
-        info.name.clear();
+        info.name = {};
+        info.decodedName.clear();
         info.nameOffset = 0;
         info.size = 0;
         info.allocated = 0;
@@ -322,7 +326,8 @@ private:
                         JsonInput::failAt(keyAt, "the name is given twice");
                     named = true;
                     info.nameOffset = in_.offset();
-                    in_.readString(info.name, NameStore::kLongestName);
+                    in_.readString(info.decodedName, NameStore::kLongestName);
+                    info.name = info.decodedName;
                 } else if (key() == "asize"sv) {
                     info.size = readSize("asize");
                 } else if (key() == "dsize"sv) {
@@ -362,11 +367,12 @@ private:
     }
 
     void checkEntryName(const Info& info) const {
-        const std::string& name = info.name;
+        const std::string_view name = info.name;
         if (name.empty())
             JsonInput::failAt(info.nameOffset, "an empty name");
         if (name == "." || name == "..")
-            JsonInput::failAt(info.nameOffset, "the name \"" + name + "\" is not an entry's");
+            JsonInput::failAt(info.nameOffset,
+                              "the name \"" + std::string(name) + "\" is not an entry's");
         if (name.find('/') != std::string::npos)
             JsonInput::failAt(info.nameOffset, "a name that holds \"/\"");
         if (name.find('\0') != std::string::npos)
@@ -445,7 +451,7 @@ private:
                 JsonInput::failAt(info_.nameOffset, "the scanned path is empty");
             if (info_.name.find('\0') != std::string::npos)
                 JsonInput::failAt(info_.nameOffset, "a name that holds a zero byte");
-            tree_->rootName = info_.name;
+            tree_->rootName = std::string(info_.name);
         } else {
             device = info_.device.value_or(open_.back().device);
             addEntry(info_, index + 1, open_.back().device);
