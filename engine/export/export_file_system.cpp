@@ -169,6 +169,13 @@ std::optional<ExportFileSystem::FolderInTree> ExportFileSystem::folderAt(
     return FolderInTree{std::move(tree), found->folder};
 }
 
+std::unique_ptr<DuplicateIndex> ExportFileSystem::takeCountedNames(const std::string& folder) {
+    const std::shared_ptr<const ExportTree> tree = this->tree();
+    if (folder != rootPath_ || !tree->countedNames)
+        return nullptr;
+    return tree->countedNames->take();
+}
+
 std::int64_t ExportFileSystem::fileAttributes(const std::string& path) {
     const std::shared_ptr<const ExportTree> tree = this->tree();
     const std::optional<Found> found = find(*tree, path);

@@ -35,6 +35,8 @@ public:
     bool canEnterDirectory(const std::string& path) override;
     // Read-only besides: nothing in the file can be changed.
     std::int64_t fileAttributes(const std::string& path) override;
+    // The names counted as the file was read, for the first walk of the whole tree.
+    std::unique_ptr<DuplicateIndex> takeCountedNames(const std::string& folder) override;
 
     // The tree now read and the index of the folder at that path in it, for the duplicate
     // files dialog's search; none when no folder of the tree lies there or it was not listed.

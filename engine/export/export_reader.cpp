@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/walk/name_feed.h"
+
 namespace vorlent {
 
 namespace {
@@ -47,6 +49,7 @@ struct OpenFolder {
     std::uint32_t folder = 0;
     std::uint64_t device = 0;
     std::uint64_t start = 0;
+    bool walked = true;  // it and every folder above it listed: a walk meets its files
 };
 
 std::uint64_t machineMemory() {
@@ -57,10 +60,19 @@ std::uint64_t machineMemory() {
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
 }
 
+// Batches of names that may wait for the counting thread: the reading gives names faster than
+// they are counted now and then, and a batch it counted itself would cost it more.
+constexpr std::size_t kNameBatchesWaiting = 64;
+
 class Reader {
 public:
     Reader(const JsonInput::Source& source, const ExportReadLimits& limits)
-        : in_(source), limits_(limits), tree_(std::make_unique<ExportTree>()) {
+        : in_(source),
+          limits_(limits),
+          tree_(std::make_unique<ExportTree>()),
+          countedNames_(std::make_unique<DuplicateIndex>()),
+          nameFeed_(*countedNames_, 1, kNameBatchesWaiting),
+          nameGatherer_(nameFeed_) {
         mostMemory_ = limits.mostMemory != 0 ? limits.mostMemory : machineMemory() / 2;
     }
 
@@ -84,6 +96,8 @@ public:
         in_.expect(']', "the file's closing \"]\"");
         if (in_.peek() >= 0)
             in_.fail("more after the end of the export");
+        nameFeed_.finish({&nameGatherer_});
+        tree_->countedNames = std::make_shared<CountedNames>(std::move(countedNames_));
         return std::move(tree_);
     }
 
@@ -417,8 +431,11 @@ private:
             entry.details = static_cast<std::uint32_t>(tree_->details.size());
         }
         gathered_[open_.size() - 1].push_back(entry);
-        if (folder == 0)
+        if (folder == 0) {
             ++tree_->files;
+            if (open_.back().walked)
+                nameGatherer_.add(info.name);
+        }
         if (++entriesSinceCheck_ == 4096) {
             entriesSinceCheck_ = 0;
             checkMemory();
@@ -460,7 +477,8 @@ private:
         folder.unreadable = info_.readError || info_.excluded;
         folder.mountPoint = info_.otherVolume && !info_.readError;
         folder.device = device;
-        open_.push_back({index, device, start});
+        const bool walked = !folder.unreadable && (open_.empty() || open_.back().walked);
+        open_.push_back({index, device, start, walked});
         if (gathered_.size() < open_.size())
             gathered_.emplace_back();
     }
@@ -542,6 +560,11 @@ private:
     std::vector<std::pair<std::size_t, std::uint32_t>> hashes_;  // its names' hashes
     // The entries of each open folder, the root's first, until it closes.
     std::vector<std::vector<ExportEntry>> gathered_;
+    // The names of the files a walk of the tree meets, counted on a thread of their own while
+    // the reading goes on.
+    std::unique_ptr<DuplicateIndex> countedNames_;
+    NameFeed nameFeed_;
+    NameFeed::Gatherer nameGatherer_;
     std::uint64_t memoryInEntries_ = 0;
     std::size_t entriesSinceCheck_ = 0;
 };

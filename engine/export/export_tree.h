@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/export/export_writer.h"
+#include "engine/names/duplicate_index.h"
 
 namespace vorlent {
 
@@ -75,6 +77,21 @@ struct ExportFolder {
     bool mountPoint = false;
 };
 
+// The names of the files a walk of the whole tree meets, counted while the file was read,
+// until a walk takes them.
+class CountedNames {
+public:
+    explicit CountedNames(std::unique_ptr<DuplicateIndex> index) : index_(std::move(index)) {}
+    std::unique_ptr<DuplicateIndex> take() {
+        std::lock_guard lock(mutex_);
+        return std::move(index_);
+    }
+
+private:
+    std::mutex mutex_;
+    std::unique_ptr<DuplicateIndex> index_;
+};
+
 struct ExportTree {
     std::string rootName;  // the path that was scanned
     ExportMetadata metadata;
@@ -82,6 +99,7 @@ struct ExportTree {
     std::vector<ExportDetails> details;
     NameStore names;
     std::int64_t files = 0;
+    std::shared_ptr<CountedNames> countedNames;  // none: not counted
 
     const ExportFolder& root() const { return folders.front(); }
     std::string_view name(const ExportEntry& entry) const {

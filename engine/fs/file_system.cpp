@@ -1,5 +1,6 @@
 #include "engine/fs/file_system.h"
 
+#include "engine/names/duplicate_index.h"
 #include "engine/text.h"
 
 namespace vorlent {
@@ -44,6 +45,10 @@ bool matchesPattern(std::string_view name, std::string_view pattern) {
     if (pattern.ends_with(".*"))
         return matchesGlob(name, pattern.substr(0, pattern.size() - 2));
     return false;
+}
+
+std::unique_ptr<DuplicateIndex> FileSystem::takeCountedNames(const std::string&) {
+    return nullptr;
 }
 
 }  // namespace vorlent

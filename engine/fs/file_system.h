@@ -90,6 +90,8 @@ struct VolumeInformation {
     std::string fileSystemName;  // at most 9 characters
 };
 
+class DuplicateIndex;
+
 // Every native path here is a Linux path of bytes ("/mnt/data/photos").
 class FileSystem {
 public:
@@ -116,6 +118,12 @@ public:
     // File attributes as in DirEntry, or -1 on failure. Nothing here changes the disk: a file
     // is changed or removed only through the guarded way of dup_dialog_file_system.h.
     virtual std::int64_t fileAttributes(const std::string& path) = 0;
+
+    // The duplicate index of the names of every file a walk of that whole folder meets, when
+    // this file system counted them already (a scan read from a file, counted as it was read),
+    // handed over once: the walk then takes it rather than count the names itself. None: the
+    // walk counts.
+    virtual std::unique_ptr<DuplicateIndex> takeCountedNames(const std::string& folder);
 };
 
 // True when the name matches the listing pattern.

@@ -217,6 +217,13 @@ void DuplicateIndex::merge(const DuplicateIndex& other) {
     }
 }
 
+void DuplicateIndex::absorb(DuplicateIndex&& other) {
+    if (empty())
+        *this = std::move(other);
+    else
+        merge(other);
+}
+
 std::vector<PackedDuplicateRows> DuplicateIndex::packedRows() const {
     // Each part packs its rows, so that the threads hold little, and the caller makes the
     // rows' names, each once, in its place.

@@ -41,6 +41,8 @@ public:
     void add(std::string_view fileName);
     // Adds the counts of another index to this one (the parts of a walk split over threads).
     void merge(const DuplicateIndex& other);
+    // The same, taking the other's names over at once when this index is empty.
+    void absorb(DuplicateIndex&& other);
 
     // The names that at least two files bear, in ascending byte order of the name.
     std::vector<DuplicateRow> rows() const;

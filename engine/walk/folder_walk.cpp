@@ -85,6 +85,7 @@ void FolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
     // The names are counted on a thread of their own while the walk goes on; without it, here.
     NameFeed names(model_.duplicates, 1, NameFeed::kSpareBatchesPerGatherer, starter_);
     NameFeed::Gatherer gatherer(names);
+    std::unique_ptr<DuplicateIndex> counted = fileSystem_.takeCountedNames(drive.drive->mountPoint);
 
     const std::int64_t clusterSize = model_.drive.ClusterSize;
     const bool quickRejection = isLargestFirst(model_.topFiles);
@@ -177,9 +178,12 @@ void FolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
             candidate_.Life = entry.life;
             placeCandidate(topFiles, candidate_);
         }
-        gatherer.add(entry.name);
+        if (!counted)
+            gatherer.add(entry.name);
     }
     names.finish({&gatherer});
+    if (counted && !model_.flags.ShutdownRequested)
+        model_.duplicates.absorb(std::move(*counted));
 }
 
 }  // namespace vorlent

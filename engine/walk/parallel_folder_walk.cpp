@@ -85,20 +85,22 @@ void ParallelFolderWalk::WalkFolder(const ScanDrive& drive, FolderNode& node) {
             model_.totals.UnreadableFolders += 1;
         return;
     }
-    walkOnThreads(std::move(start), node);
+    walkOnThreads(std::move(start), node, fileSystem_.takeCountedNames(drive.drive->mountPoint));
     // The walk's record of every folder went with it (32 bytes a folder, 30 MiB for a
     // million); the C library would keep that resident amid the tree's nodes, so it goes back
     // to the system before the scan makes its rows.
     returnFreedMemory();
 }
 
-void ParallelFolderWalk::walkOnThreads(WalkStart start, FolderNode& node) {
+void ParallelFolderWalk::walkOnThreads(WalkStart start, FolderNode& node,
+                                       std::unique_ptr<DuplicateIndex> counted) {
     WalkPool pool(threads_, mostThreads_);
     // Spare batches for the first threads: the ones that join come when the walk waits for the
     // disk, and names come slowly then.
     NameFeed names(model_.duplicates, threads_, NameFeed::kSpareBatchesPerGatherer, starter_);
     WalkShared shared{pool,
                       names,
+                      !counted,
                       linkedFiles_,
                       model_.totals,
                       model_.flags.ShutdownRequested,
@@ -116,6 +118,8 @@ void ParallelFolderWalk::walkOnThreads(WalkStart start, FolderNode& node) {
     crew.run();
     mostAtWork_ = crew.mostAtWork();
     joinParts(parts, names, start.rootPath);
+    if (counted && !model_.flags.ShutdownRequested)
+        model_.duplicates.absorb(std::move(*counted));
 }
 
 void ParallelFolderWalk::joinParts(Parts& parts, NameFeed& names, std::string_view rootPath) {

@@ -55,8 +55,9 @@ private:
     using Parts = std::vector<std::unique_ptr<WalkThread>>;
 
     // The walk from its opened top folder, on the threads; everything it made for itself is
-    // gone when it returns.
-    void walkOnThreads(WalkStart start, FolderNode& node);
+    // gone when it returns. With the names counted already (by the file system), it takes
+    // those rather than count the names it meets.
+    void walkOnThreads(WalkStart start, FolderNode& node, std::unique_ptr<DuplicateIndex> counted);
     void joinParts(Parts& parts, NameFeed& names, std::string_view rootPath);
     // Gives each file with several links its bytes, size on disk and slack at its first link;
     // returns the exact sum of those files' sizes.

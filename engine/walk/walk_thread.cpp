@@ -155,7 +155,8 @@ void WalkThread::addFile(Frame& frame, std::uint32_t entryIndex, const DirEntry&
         if (entry.size >= largest_.floor())
             largest_.offer(position, entry);
     }
-    names_.add(entry.name);
+    if (shared_.countNames)
+        names_.add(entry.name);
 }
 
 void WalkThread::addLinkedFile(const WalkPosition& position, const DirEntry& entry) {

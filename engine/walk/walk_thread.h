@@ -30,6 +30,7 @@ class WalkCrew;
 struct WalkShared {
     WalkPool& pool;
     NameFeed& names;  // into the duplicate index
+    bool countNames;  // false: the file system counted them already
     LinkedFiles& linkedFiles;
     ScanTotals& totals;
     const std::atomic<bool>& shutdownRequested;

@@ -12,6 +12,7 @@
 #include "engine/export/export_walk.h"
 #include "engine/export/export_writer.h"
 #include "engine/walk/folder_walk.h"
+#include "engine/walk/parallel_folder_walk.h"
 #include "tests/engine/walk_fixtures.h"
 #include "tests/support/memory_file_system.h"
 
@@ -51,13 +52,18 @@ ExportReadResult readText(const std::string& text) {
     });
 }
 
-// The model the sequential walk makes of a file system's drive at that root path.
-std::string walkedModel(FileSystem& fs, const std::string& root) {
+// The model the sequential walk (or the walk on that many threads) makes of a file system's
+// drive at that root path.
+std::string walkedModel(FileSystem& fs, const std::string& root, unsigned threads = 1) {
     DriveTable drives;
     drives.add(walktest::driveAt('c', root));
     ScanModel model;
     prepareModel(model, "C:\\", 4096);
-    FolderWalk(model, fs).WalkFolder(resolveScanDrive('c', drives), *model.root);
+    if (threads == 1)
+        FolderWalk(model, fs).WalkFolder(resolveScanDrive('c', drives), *model.root);
+    else
+        ParallelFolderWalk(model, fs, threads)
+            .WalkFolder(resolveScanDrive('c', drives), *model.root);
     orderChildren(*model.root);
     return describeModel(model);
 }
@@ -95,9 +101,36 @@ TEST_F(ExportRoundTrip, TheFileScansToTheScanOfTheFolders) {
     ExportFileSystem fromFile("/c", std::move(read.tree));
     EXPECT_EQ(walkedModel(fromFile, "/c"), walkedModel(fs, "/c"));
     EXPECT_EQ(fs.openListings(), 0);
+    // On several threads, from names counted as the file was read.
+    ExportFileSystem again("/c", readText(sequential).tree);
+    EXPECT_EQ(walkedModel(again, "/c", 3), walkedModel(fs, "/c", 3));
     // Listed ahead on several threads, the export is the same, byte for byte.
     EXPECT_EQ(exportOf(fs, {}, 4), sequential);
     EXPECT_EQ(fs.openListings(), 0);
+}
+
+// The names counted as the file is read are those of the files the first walk meets, in the
+// folders it lists: not those a folder that could not be read or a mount point holds in the
+// file. A second walk of the same tree counts them itself.
+TEST(ExportCountedNames, AreTheNamesOfTheFilesTheWalkMeets) {
+    const std::string text =
+        R"([1,2,{"progname":"ncdu"},[{"name":"/c"},{"name":"a.txt"},{"name":"A.TXT"},)"
+        R"([{"name":"locked","read_error":true},{"name":"a.txt"},{"name":"hidden.bin"}],)"
+        R"([{"name":"mnt","excluded":"othfs"},{"name":"a.txt"}],)"
+        R"([{"name":"sub"},{"name":"a.txt"},[{"name":"deeper"},{"name":"hidden.bin"},)"
+        R"({"name":"x"}]],{"name":"x"}]])";
+    for (const unsigned threads : {1u, 3u}) {
+        ExportReadResult read = readText(text);
+        ASSERT_TRUE(read.tree) << read.message();
+        ExportFileSystem fromFile("/c", std::move(read.tree));
+        const std::string counted = walkedModel(fromFile, "/c", threads);
+        EXPECT_EQ(counted, walkedModel(fromFile, "/c", threads)) << threads << " threads";
+        // "a.txt" three times in the folders walked (five in the file), "x" twice,
+        // "hidden.bin" once (twice in the file).
+        EXPECT_NE(counted.find("duplicate a.txt x3\nduplicate x x2\nDuplicateCount 5\n"),
+                  std::string::npos)
+            << counted;
+    }
 }
 
 TEST_F(ExportRoundTrip, NamesReadBackToTheirBytesAndHighBytesAreWrittenRaw) {
