@@ -42,6 +42,9 @@ public:
     std::int64_t fileAttributes(const std::string& path) override {
         return of(path).fileAttributes(path);
     }
+    std::unique_ptr<DuplicateIndex> takeCountedNames(const std::string& folder) override {
+        return of(folder).takeCountedNames(folder);
+    }
 
 private:
     FileSystem& of(const std::string& path);

@@ -11,6 +11,7 @@
 #include "engine/export/export_reader.h"
 #include "engine/export/export_walk.h"
 #include "engine/export/export_writer.h"
+#include "engine/export/scan_file_routing.h"
 #include "engine/walk/folder_walk.h"
 #include "engine/walk/parallel_folder_walk.h"
 #include "tests/engine/walk_fixtures.h"
@@ -131,6 +132,24 @@ TEST(ExportCountedNames, AreTheNamesOfTheFilesTheWalkMeets) {
                   std::string::npos)
             << counted;
     }
+}
+
+// The windows' file system beside the machine's hands the counted names on, once, for the
+// walk of the file's whole tree, and none for the machine's folders or a folder in the file.
+TEST(ExportCountedNames, AreHandedOnceForTheWholeTreeBesideTheMachine) {
+    ExportReadResult read =
+        readText(R"([1,2,{},[{"name":"/c"},[{"name":"sub"},{"name":"f"}],{"name":"f"}]])");
+    ASSERT_TRUE(read.tree) << read.message();
+    auto machine = std::make_unique<MemoryFileSystem>();
+    machine->addFile("/c/f", 1);
+    FileSystemWithScanFile routed(std::move(machine), std::make_unique<ExportFileSystem>(
+                                                          "scan.json:/c", std::move(read.tree)));
+    EXPECT_EQ(routed.takeCountedNames("/c"), nullptr);
+    EXPECT_EQ(routed.takeCountedNames("scan.json:/c/sub"), nullptr);
+    const std::unique_ptr<DuplicateIndex> counted = routed.takeCountedNames("scan.json:/c");
+    ASSERT_NE(counted, nullptr);
+    EXPECT_EQ(counted->duplicateCount(), 2);
+    EXPECT_EQ(routed.takeCountedNames("scan.json:/c"), nullptr);
 }
 
 TEST_F(ExportRoundTrip, NamesReadBackToTheirBytesAndHighBytesAreWrittenRaw) {
