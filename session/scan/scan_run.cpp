@@ -20,6 +20,15 @@ namespace vorlent {
 
 namespace {
 
+// The files that bear a duplicate name: the rows' counts summed, so that the index's names
+// are read out only once.
+std::int64_t filesOf(const std::vector<DuplicateRow>& rows) {
+    std::int64_t files = 0;
+    for (const DuplicateRow& row : rows)
+        files = cappedSum(files, row.count);
+    return files;
+}
+
 constexpr const char* kPreparingText = "Preparing for new drive scan...";
 constexpr const char* kScanningText = "Scanning drive...";
 constexpr const char* kReadyText = "Ready";
@@ -127,10 +136,7 @@ void ScanRun::ScanThread(ScanDrive drive) {
         if (!rowsThread)
             duplicateRows = model_.duplicates.takeRows();
     }  // the rows' thread is joined here
-    std::int64_t duplicateFiles = 0;
-    for (const DuplicateRow& row : duplicateRows)
-        duplicateFiles = cappedSum(duplicateFiles, row.count);
-    model_.totals.DuplicateCount = duplicateFiles;
+    model_.totals.DuplicateCount = filesOf(duplicateRows);
     view_.addDuplicateRows(std::move(duplicateRows));
     model_.duplicates.release();
     view_.endUpdate(ListControl::duplist);
@@ -176,8 +182,8 @@ void ScanRun::RefreshThread(ScanDrive drive, const std::function<void()>& change
         model_.flags.ScanRunning = false;
         return;
     }
-    model_.totals.DuplicateCount = model_.duplicates.duplicateCount();
-    std::vector<DuplicateRow> duplicateRows = model_.duplicates.rows();
+    std::vector<DuplicateRow> duplicateRows = model_.duplicates.takeRows();
+    model_.totals.DuplicateCount = filesOf(duplicateRows);
     model_.duplicates.release();
     orderChildren(*fresh);
     labelTree(*fresh);
