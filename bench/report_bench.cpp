@@ -28,6 +28,7 @@
 #include "session/report/command_line_scan.h"
 #include "session/report/linux_report_files.h"
 #include "session/report/report_writer.h"
+#include "session/scan/folder_caption.h"
 
 extern char** environ;
 
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
     const std::string folder = pattern;
     const std::string file = folder + "/report.txt";
 
-    // The scan the command line makes: the directory as drive c, captioned and published.
+    // The scan the command line makes: the directory as drive c, published.
     DriveTable drives;
     drives.add(Drive{'c', directory.string(), "", "", DriveKind::Fixed});
     LinuxFileSystem fileSystem;
@@ -149,7 +150,10 @@ int main(int argc, char** argv) {
     LinuxReportFiles files;
     for (int round = 0; round < options.rounds; ++round) {
         const Stopwatch::time_point start = Stopwatch::now();
-        if (auto failure = writeFolderTreeSection(files, file, model.root.get())) {
+        const FolderCaptions captions = [&format](const FolderNode& node) {
+            return folderCaption(node, format);
+        };
+        if (auto failure = writeFolderTreeSection(files, file, model.root.get(), captions)) {
             std::fprintf(stderr, "report_bench: %s\n", failure->message.c_str());
             return 1;
         }

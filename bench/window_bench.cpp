@@ -43,6 +43,7 @@
 #include "engine/fs/linux_dup_dialog_file_system.h"
 #include "engine/fs/linux_file_system.h"
 #include "engine/scan_model.h"
+#include "engine/text.h"
 #include "map/folder_map.h"
 #include "session/listing/size_text_order.h"
 #include "tests/support/toolkit/recording_message_boxes.h"
@@ -188,10 +189,10 @@ const FolderNode* nodeAt(const FolderNode& top, const std::string& path) {
         std::size_t end = path.find('/', start);
         if (end == std::string::npos)
             end = path.size();
-        const std::string caption = path.substr(start, end - start) + " - ";
+        const std::string name = path.substr(start, end - start);
         const FolderNode* found = nullptr;
         for (const auto& child : node->children) {
-            if (child->text.starts_with(caption))
+            if (toLowerAscii(child->record.FolderName) == name)
                 found = child.get();
         }
         node = found;

@@ -86,9 +86,9 @@ enum TreeImage : std::uint8_t { kClosedFolder = 0, kOpenFolder = 1, kDriveNotRea
 
 // One node of the folder tree. The node owns its record and its children.
 // The small fields come last, side by side, where they share one word instead of padding two:
-// a tree of a hundred thousand folders holds as many nodes.
+// a tree of a million folders holds as many nodes. It keeps no caption: the windows and the
+// report make one from the record when they show or write the node.
 struct FolderNode {
-    std::string text;  // lower-case name, then " - " and the size text once published
     FolderRecord record;
     FolderNode* parent = nullptr;
     std::vector<std::unique_ptr<FolderNode>> children;
@@ -165,8 +165,8 @@ struct FolderNode {
         }
     }
 };
-// With the heap's 8 bytes per block, 168 bytes fill a 176-byte block; 176 would take 192.
-static_assert(sizeof(FolderNode) <= 168);
+// With the heap's 8 bytes per block, 136 bytes fill a 144-byte block; 144 would take 160.
+static_assert(sizeof(FolderNode) <= 136);
 
 // Visits the node and every node below it in depth-first pre-order, without recursion, so
 // that a tree nested ten thousand levels deep is as safe as a flat one.
@@ -223,11 +223,10 @@ inline bool isLargestFirst(const TopFilesTable& table) {
     return true;
 }
 
-// The tree's top node as a scan starts it: named by the root text ("C:\") in its caption and
-// its record, with the folder pictures, or the not-ready picture for a drive that is not ready.
+// The tree's top node as a scan starts it: named by the root text ("C:\") in its record, with
+// the folder pictures, or the not-ready picture for a drive that is not ready.
 inline std::unique_ptr<FolderNode> newRootNode(std::string_view rootText, bool driveReady) {
     auto root = std::make_unique<FolderNode>();
-    root->text = std::string(rootText);
     root->record.FolderName = std::string(rootText);
     if (!driveReady) {
         root->imageIndex = kDriveNotReady;

@@ -11,6 +11,7 @@
 #include "report/top_ten_page.h"
 #include "session/report/linux_report_files.h"
 #include "session/report/report_writer.h"
+#include "session/scan/folder_caption.h"
 #include "toolkit/access_keys.h"
 #include "toolkit/drive_box.h"
 #include "toolkit/focus_keeping.h"
@@ -198,7 +199,10 @@ void Tsaveform::writeReportTo(const QString& fileName) {
     const std::optional<ReportError> error =
         writeReport(*files_, QFile::encodeName(fileName).toStdString(),
                     {foldertree->isChecked(), toptwenty->isChecked()},
-                    {source_->model.root.get(), rows, source_->DriveSelection.letter()});
+                    {source_->model.root.get(), rows, source_->DriveSelection.letter(),
+                     [&format = source_->format](const FolderNode& node) {
+                         return folderCaption(node, format);
+                     }});
     // The error box tells of a failure while the status bar still says what failed; once it
     // is closed, the writing is over either way.
     if (error)

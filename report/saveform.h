@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "engine/scan_model.h"
+#include "engine/value_format.h"
 #include "session/report/report_files.h"
 
 class QCheckBox;
@@ -47,6 +48,7 @@ public:
         QPushButton& savebutton;
         std::function<void(const QString&)> setStatus;
         toolkit::MessageBoxes& messageBoxes;
+        const ValueFormat& format;  // the sizes in the folders' captions
     };
     // Until the owner goes.
     void attach(Source source, QObject* owner);

@@ -21,6 +21,10 @@ void FolderTreeModel::setPictures(std::array<QIcon, 3> pictures) {
     rebuildIcons();
 }
 
+void FolderTreeModel::setCaptions(Captions captions) {
+    captions_ = std::move(captions);
+}
+
 void FolderTreeModel::setToolTips(ToolTips toolTips) {
     toolTips_ = std::move(toolTips);
 }
@@ -146,7 +150,7 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
         case Qt::DisplayRole:
-            return displayText(node->text);
+            return displayText(captions_ ? captions_(*node) : node->record.FolderName);
         case Qt::DecorationRole:
             return pictureFor(*node);
         case Qt::ToolTipRole:

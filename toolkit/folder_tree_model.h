@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/scan_model.h"
 
@@ -30,6 +31,11 @@ public:
     // of its imageIndex and, while selected, that of its selectedImageIndex. Set them before
     // the view is shown; rows already drawn change at their next repaint.
     void setPictures(std::array<QIcon, 3> pictures);
+
+    // The caption of a node, asked for as its row is drawn or measured (the rows shown only,
+    // so a tree of any size costs the same); without one a node shows its name.
+    using Captions = std::function<std::string(const FolderNode& node)>;
+    void setCaptions(Captions captions);
 
     // The tooltip of a node, asked for when the pointer rests on it (only then, so it may take
     // a moment); an empty text shows none. Asked only while attached.
@@ -65,6 +71,7 @@ private:
     const FolderNode* shownRoot_ = nullptr;
     int updateDepth_ = 0;
     std::array<QIcon, 3> pictures_;
+    Captions captions_;
     ToolTips toolTips_;
     // One icon per pair (normal picture, selected picture), so that the view's selected
     // state picks the selected picture without the model knowing the selection.

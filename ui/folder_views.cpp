@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "session/listing/size_text_order.h"
+#include "session/scan/folder_caption.h"
 #include "session/scan/folder_paths.h"
 #include "session/scan/selected_folder.h"
 #include "session/scan/space_figures.h"
@@ -51,6 +52,8 @@ FolderViews::FolderViews(FolderWidgets widgets, const WindowServices& services, 
     connect(tree, &toolkit::FolderTreeView::selectionChanged, this, &FolderViews::DirTreeChange);
     connect(tree, &toolkit::FolderTreeView::nodeExpanded, this, &FolderViews::DirTreeExpanded);
     connect(tree, &toolkit::FolderTreeView::nodeCollapsed, this, &FolderViews::DirTreeCollapsed);
+    tree->folderModel().setCaptions(
+        [this](const FolderNode& node) { return folderCaption(node, format_); });
     tree->folderModel().setToolTips([this](const FolderNode& node) { return folderToolTip(node); });
     connect(widgets_.files.filelist, &toolkit::ReportListView::columnClicked, this,
             [this](int column) { filelistColumnClick(column); });

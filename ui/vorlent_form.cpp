@@ -44,10 +44,10 @@ TVorlentForm::TVorlentForm(const WindowServices& services, QPoint openerTopLeft)
     buildLayout();
     FormCreate(openerTopLeft);
     connectHandlers();
-    services_.saveform.attach(
-        {services_.model, *TopTen, *DriveSelection, *savebutton,
-         [this](const QString& text) { setStatusText(text); }, services_.messageBoxes},
-        this);
+    services_.saveform.attach({services_.model, *TopTen, *DriveSelection, *savebutton,
+                               [this](const QString& text) { setStatusText(text); },
+                               services_.messageBoxes, services_.format},
+                              this);
     TabSheet4->setDuplicateFiles(
         services_.DupFileInfo, [this] { return DriveSelection->letter(); }, services_.messageBoxes);
     Timer1->start();

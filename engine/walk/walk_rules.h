@@ -19,8 +19,7 @@ inline bool isDotEntry(std::string_view name) {
     return name == "." || name == "..";
 }
 
-// A subfolder's node as the walk adds it: its name as listed, its text in lower case, the
-// folder pictures.
+// A subfolder's node as the walk adds it: its name as listed, the folder pictures.
 std::unique_ptr<FolderNode> makeFolderNode(std::string_view name);
 
 // The drive's root as the walk opened it: the model's volume (the device and mount of

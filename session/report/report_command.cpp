@@ -20,6 +20,7 @@
 #include "session/report/export_scan.h"
 #include "session/report/linux_report_files.h"
 #include "session/report/report_writer.h"
+#include "session/scan/folder_caption.h"
 
 #ifndef VORLENT_VERSION
 #define VORLENT_VERSION "1.0"
@@ -248,15 +249,21 @@ std::optional<ScanTarget> resolveTarget(const std::optional<std::string>& argume
 }
 
 // The scan named the directory as a drive's root ("C:\", its files' folder "C:"); the report
-// names it by its place on the volume ("C:\home\me", "C:\home\me\sub").
-void nameByPlace(const std::string& folderText, ScanModel& model, std::vector<TopTenRow>& rows) {
+// names it by its place on the volume ("C:\home\me", "C:\home\me\sub"): gives the root's
+// name for the report's tree and renames the rows' folders.
+std::string nameByPlace(const std::string& folderText, const ScanModel& model,
+                        std::vector<TopTenRow>& rows) {
     constexpr std::size_t kDrivePrefix = 2;  // "C:"
-    if (model.root && model.root->text.size() > kDrivePrefix)
-        model.root->text.replace(kDrivePrefix, 1, folderText);
+    std::string rootName;
+    if (model.root && model.root->record.FolderName.size() > kDrivePrefix) {
+        rootName = model.root->record.FolderName;
+        rootName.replace(kDrivePrefix, 1, folderText);
+    }
     for (TopTenRow& row : rows) {
         if (row.folderPath.size() >= kDrivePrefix)
             row.folderPath.insert(kDrivePrefix, folderText);
     }
+    return rootName;
 }
 
 void complain(std::FILE* err, const std::string& text) {
@@ -319,11 +326,16 @@ int runReportCommand(std::span<const std::string> arguments, ReportCommandParts&
         return kCommandFailed;
     }
     std::vector<TopTenRow>& rows = scan.topTen;
+    std::string rootName;
     if (!target->folderText.empty())
-        nameByPlace(target->folderText, model, rows);
+        rootName = nameByPlace(target->folderText, model, rows);
 
-    const std::optional<ReportError> error = writeReport(
-        parts.files, *request->file, request->sections, {model.root.get(), rows, target->letter});
+    const std::optional<ReportError> error =
+        writeReport(parts.files, *request->file, request->sections,
+                    {model.root.get(), rows, target->letter,
+                     [&format = parts.format, &rootName](const FolderNode& node) {
+                         return folderCaption(node, format, rootName);
+                     }});
     if (error) {
         // The text of the window's error box.
         complain(parts.err, error->message + ".");

@@ -102,7 +102,8 @@ OpenedReportFile openForTopTwenty(ReportFiles& files, const std::string& fileNam
 
 // The folder tree's lines, depth first without recursion, children in their order: a tree
 // nested ten thousand levels deep is as safe as a flat one. Stops at the first failed write.
-void appendFolderTreeLines(LineStream& stream, const FolderNode* root) {
+void appendFolderTreeLines(LineStream& stream, const FolderNode* root,
+                           const FolderCaptions& captions) {
     std::vector<std::pair<const FolderNode*, std::size_t>> pending;
     if (root)
         pending.emplace_back(root, 0);
@@ -110,7 +111,10 @@ void appendFolderTreeLines(LineStream& stream, const FolderNode* root) {
         const auto [node, depth] = pending.back();
         pending.pop_back();
         stream.line().append(depth, '\t');
-        stream.line().append(node->text);
+        if (captions)
+            stream.line().append(captions(*node));
+        else
+            stream.line().append(node->record.FolderName);
         stream.endLine();
         for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
             pending.emplace_back(child->get(), depth + 1);
@@ -152,7 +156,7 @@ std::optional<ReportError> writeBothSectionsAtOnce(ReportFiles& files, const std
     if (!opened.file)
         return ReportError{"Cannot create file " + fileName};
     LineStream stream(*opened.file);
-    appendFolderTreeLines(stream, content.root);
+    appendFolderTreeLines(stream, content.root, content.captions);
     if (stream.flush() != 0) {
         opened.file->close();
         return ReportError{"Stream write error"};
@@ -189,12 +193,13 @@ std::string fileErrorMessage(int error) {
 }
 
 std::optional<ReportError> writeFolderTreeSection(ReportFiles& files, const std::string& fileName,
-                                                  const FolderNode* root) {
+                                                  const FolderNode* root,
+                                                  const FolderCaptions& captions) {
     OpenedReportFile opened = files.create(fileName);
     if (!opened.file)
         return ReportError{"Cannot create file " + fileName};
     LineStream stream(*opened.file);
-    appendFolderTreeLines(stream, root);
+    appendFolderTreeLines(stream, root, captions);
     const int writeError = stream.flush();
     // A file that does not close may not hold what was written to it.
     const int closeError = opened.file->close();
@@ -224,7 +229,7 @@ std::optional<ReportError> writeReport(ReportFiles& files, const std::string& fi
         return writeBothSectionsAtOnce(files, fileName, content);
     }
     if (sections.folderTree) {
-        if (auto error = writeFolderTreeSection(files, fileName, content.root))
+        if (auto error = writeFolderTreeSection(files, fileName, content.root, content.captions))
             return error;
     }
     if (sections.topTwenty)

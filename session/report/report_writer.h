@@ -13,6 +13,7 @@
 // "Top 20 - Largest Files on c:", an empty line, one line per row: the size text right-aligned
 // in 12 characters, " - ", the folder path, "\" and the name.
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,6 +23,10 @@
 #include "session/scan/scan_view.h"
 
 namespace vorlent {
+
+// The caption a node's line ends in (session/scan/folder_caption.h); without one a node is
+// written by its name.
+using FolderCaptions = std::function<std::string(const FolderNode& node)>;
 
 struct ReportSections {
     bool folderTree = false;
@@ -33,6 +38,7 @@ struct ReportContent {
     const FolderNode* root = nullptr;  // no tree: an empty folder-tree section
     std::span<const TopTenRow> topTen;
     char driveLetter = 'c';  // as the drive box shows it; the header has it in lower case
+    FolderCaptions captions = {};
 };
 
 // Why writing stopped: the message the error box shows, without its closing ".".
@@ -48,7 +54,8 @@ std::optional<ReportError> writeReport(ReportFiles& files, const std::string& fi
                                        ReportSections sections, const ReportContent& content);
 
 std::optional<ReportError> writeFolderTreeSection(ReportFiles& files, const std::string& fileName,
-                                                  const FolderNode* root);
+                                                  const FolderNode* root,
+                                                  const FolderCaptions& captions);
 std::optional<ReportError> writeTopTwentySection(ReportFiles& files, const std::string& fileName,
                                                  std::span<const TopTenRow> rows, char driveLetter);
 

@@ -14,7 +14,6 @@
 #include "engine/walk/walk_threads.h"
 #include "session/scan/folder_paths.h"
 #include "session/scan/space_figures.h"
-#include "session/scan/tree_captions.h"
 
 namespace vorlent {
 
@@ -32,9 +31,7 @@ std::int64_t filesOf(const std::vector<DuplicateRow>& rows) {
 constexpr const char* kPreparingText = "Preparing for new drive scan...";
 constexpr const char* kScanningText = "Scanning drive...";
 constexpr const char* kReadyText = "Ready";
-constexpr const char* kNotReadySuffix = " - Drive not ready";
 // Threads that caption the tree besides the scan thread.
-constexpr unsigned kMostCaptionHelpers = 7;
 
 }  // namespace
 
@@ -120,18 +117,18 @@ void ScanRun::ScanThread(ScanDrive drive) {
 
     model_.totals.ScanFinishTime = clock_.now();
     drive.rootText = std::string();
-    // The duplicate rows are formed on a thread of their own while this one orders and
-    // captions the tree for the publication: the one reads only the index, the other only the
-    // tree, and both are done before anything of them reaches the windows. The duplicate
+    // The duplicate rows are formed on a thread of their own while this one orders the tree
+    // for the publication: the one reads only the index, the other only the tree, and both
+    // are done before anything of them reaches the windows. The duplicate
     // count is the rows' counts summed, so the index's names are read out only once.
     std::vector<DuplicateRow> duplicateRows;
-    bool treeCaptioned = false;
+    bool treeOrdered = false;
     {
         StartedThread rowsThread = threads().start(
             [this, &duplicateRows] { duplicateRows = model_.duplicates.takeRows(); });
         if (!model_.flags.ShutdownRequested) {
-            captionTree();
-            treeCaptioned = true;
+            orderChildren(*model_.root);
+            treeOrdered = true;
         }
         if (!rowsThread)
             duplicateRows = model_.duplicates.takeRows();
@@ -142,7 +139,7 @@ void ScanRun::ScanThread(ScanDrive drive) {
     view_.endUpdate(ListControl::duplist);
 
     if (!model_.flags.ShutdownRequested)
-        publish(treeCaptioned);
+        publish(treeOrdered);
 
     model_.flags.ScanRunning = false;
 }
@@ -186,7 +183,6 @@ void ScanRun::RefreshThread(ScanDrive drive, const std::function<void()>& change
     model_.totals.DuplicateCount = filesOf(duplicateRows);
     model_.duplicates.release();
     orderChildren(*fresh);
-    labelTree(*fresh);
 
     view_.rememberTreePlace();
     view_.beginUpdate(ListControl::DirTree);
@@ -244,20 +240,15 @@ void ScanRun::walkDrive(const ScanDrive& drive, FolderNode& root) {
     }
 }
 
-void ScanRun::captionTree() {
-    orderChildren(*model_.root);
-    LabelTreeNodes();
-}
-
-void ScanRun::publish(bool treeCaptioned) {
+void ScanRun::publish(bool treeOrdered) {
     ScanTotals& totals = model_.totals;
     view_.setTimerEnabled(false);
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
         totals.ScanFinishTime.load() - totals.ScanStartTime.load());
     view_.setCaption(Caption::scantime, FormatElapsed(elapsed.count() < 0 ? 0 : elapsed.count()));
     view_.setCaption(Caption::dupfcount, std::to_string(totals.DuplicateCount));
-    if (!treeCaptioned)
-        captionTree();
+    if (!treeOrdered)
+        orderChildren(*model_.root);
     showTotals();
     FillTopTen();
     view_.setEnabled(Control::Pagelister, true);
@@ -295,18 +286,6 @@ void ScanRun::FillTopTen() {
     }
     view_.fillTopTen(std::move(rows));
     view_.setCaption(Caption::ttsize, format_.FormatSize(listedBytes));
-}
-
-void ScanRun::LabelTreeNodes() {
-    if (model_.root)
-        labelTree(*model_.root);
-}
-
-void ScanRun::labelTree(FolderNode& root) {
-    // Besides this thread and the one that makes the duplicate rows meanwhile.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned helpers = std::min(cores > 2 ? cores - 2 : 0u, kMostCaptionHelpers);
-    captionFolderTree(root, format_, kNotReadySuffix, threads(), helpers);
 }
 
 void ScanRun::ClearScan() {

@@ -90,18 +90,14 @@ private:
     // never changed.
     void probeRoot(ScanDrive& drive);
     void walkDrive(const ScanDrive& drive, FolderNode& root);
-    // The root's children in order and every node captioned, as the tree is published.
-    void captionTree();
-    // The scan's results, from the timer's stop to the drive box enabled again; the tree is
-    // captioned first unless that is done.
-    void publish(bool treeCaptioned);
+    // The scan's results, from the timer's stop to the drive box enabled again; the tree's
+    // children are put in order first unless that is done.
+    void publish(bool treeOrdered);
     // The drive's totals and slack, and what its file space is made of: a scan and a refresh
     // show them alike.
     void showTotals();
     // The Top 20 rows from the table, and the space their files use.
     void FillTopTen();
-    void LabelTreeNodes();
-    void labelTree(FolderNode& root);
     // Why no thread could be started; none when it runs.
     std::optional<std::error_code> startThread(std::function<void()> body);
     ThreadStarter& threads() const;

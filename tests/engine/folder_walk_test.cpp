@@ -293,16 +293,14 @@ TEST_F(FolderWalkTest, TopFilesPathsBeginWithTheRootTextWithoutItsBackslash) {
     EXPECT_EQ(describeModel(model), withBackslash);
 }
 
-TEST_F(FolderWalkTest, NodeTextIsLowerCaseWhileNamesAndPathsKeepTheirCase) {
+TEST_F(FolderWalkTest, NamesAndPathsKeepTheirCase) {
     fs.addFile("/c/Windows/Fonts/Arial.TTF", 9);
     walk();
     const FolderNode& windows = *model.root->children.at(0);
-    EXPECT_EQ(windows.text, "windows");
     EXPECT_EQ(windows.record.FolderName, "Windows");
     EXPECT_EQ(windows.imageIndex, kClosedFolder);
     EXPECT_EQ(windows.selectedImageIndex, kOpenFolder);
     const FolderNode& fonts = *windows.children.at(0);
-    EXPECT_EQ(fonts.text, "fonts");
     EXPECT_EQ(fonts.record.FolderName, "Fonts");
     EXPECT_EQ(model.topFiles[0].FolderPath, "C:\\Windows\\Fonts");
     EXPECT_EQ(model.topFiles[0].FileName, "Arial.TTF");
@@ -452,7 +450,7 @@ TEST_F(FolderWalkTest, NamesAreBytesAndABackslashInANameStaysInThatName) {
     EXPECT_EQ(node({"a", "b"}).record.FileBytes.get(), 1);
     EXPECT_EQ(node({"a"}).record.SubFileBytes.get(), 1);
     const FolderNode& odd = node({invalidUtf8});
-    EXPECT_EQ(odd.text, "caf\xC3\xA9-\xFF\xFE-name");
+    EXPECT_EQ(odd.record.FolderName, invalidUtf8);
     EXPECT_EQ(odd.record.FileBytes.get(), 10);
     EXPECT_EQ(node({"line\nbreak"}).record.FileCount.get(), 2);
     EXPECT_EQ(model.topFiles[0].FileName, "outer");

@@ -152,9 +152,9 @@ inline std::string describeModel(const ScanModel& model) {
             auto [node, depth] = pending.back();
             pending.pop_back();
             out << std::string(static_cast<std::size_t>(depth), ' ') << node->record.FolderName
-                << " | " << node->text << " | " << int{node->imageIndex} << "/"
-                << int{node->selectedImageIndex} << (node->unreadable ? " unreadable" : "") << " | "
-                << countersOf(node->record) << " on disk " << node->record.DiskBytes.get() << "\n";
+                << " | " << int{node->imageIndex} << "/" << int{node->selectedImageIndex}
+                << (node->unreadable ? " unreadable" : "") << " | " << countersOf(node->record)
+                << " on disk " << node->record.DiskBytes.get() << "\n";
             for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
                 pending.emplace_back(child->get(), depth + 1);
             }

@@ -92,7 +92,6 @@ TEST(WalkRulesTest, DotEntriesAndANewFolderNode) {
         EXPECT_FALSE(isDotEntry(name)) << name;
 
     const std::unique_ptr<FolderNode> node = makeFolderNode("Program Files\xC3\x89");
-    EXPECT_EQ(node->text, "program files\xC3\x89");
     EXPECT_EQ(node->record.FolderName, "Program Files\xC3\x89");
     EXPECT_EQ(node->imageIndex, kClosedFolder);
     EXPECT_EQ(node->selectedImageIndex, kOpenFolder);

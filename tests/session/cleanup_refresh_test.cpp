@@ -63,7 +63,7 @@ struct Scan {
     ScanRun run;
 };
 
-// Two trees equal node by node: names, captions, the six counters, order of the children.
+// Two trees equal node by node: names, pictures, the six counters, order of the children.
 void expectSameTree(const FolderNode& one, const FolderNode& other) {
     std::vector<std::pair<const FolderNode*, const FolderNode*>> pending{{&one, &other}};
     while (!pending.empty()) {
@@ -71,7 +71,7 @@ void expectSameTree(const FolderNode& one, const FolderNode& other) {
         pending.pop_back();
         SCOPED_TRACE(a->record.FolderName);
         ASSERT_EQ(a->record.FolderName, b->record.FolderName);
-        EXPECT_EQ(a->text, b->text);
+        EXPECT_EQ(a->imageIndex, b->imageIndex);
         EXPECT_EQ(a->record.FileCount.get(), b->record.FileCount.get());
         EXPECT_EQ(a->record.SubFileCount.get(), b->record.SubFileCount.get());
         EXPECT_EQ(a->record.FileBytes.get(), b->record.FileBytes.get());

@@ -18,6 +18,7 @@
 #include "engine/scan_model.h"
 #include "engine/text.h"
 #include "engine/value_format.h"
+#include "engine/walk/walk_rules.h"
 #include "session/scan/clock.h"
 #include "session/scan/scan_run.h"
 #include "session/scan/scan_view.h"
@@ -130,12 +131,9 @@ private:
     bool pagelisterEnabled_ = true;
 };
 
-// A folder node as the walk makes it: the name as listed, the text in lower case.
+// A folder node as the walk makes it.
 FolderNode& addFolderNode(FolderNode& parent, const std::string& name) {
-    auto node = std::make_unique<FolderNode>();
-    node->record.FolderName = name;
-    node->text = toLowerAscii(name);
-    return parent.addChild(std::move(node));
+    return parent.addChild(makeFolderNode(name));
 }
 
 std::vector<std::string> namesOf(const std::vector<FileRow>& rows) {
@@ -172,7 +170,6 @@ struct ListingFixture {
         drive = resolveScanDrive('C', drives);
         model.root = std::make_unique<FolderNode>();
         model.root->record.FolderName = "C:\\";
-        model.root->text = "C:\\";
         view.listing = &listing;
     }
     // A listing still held at the gate must not keep the listing's destructor waiting.

@@ -15,7 +15,6 @@ namespace vorlent::maptest {
 inline FolderNode& addFolder(FolderNode& parent, std::string name, std::int64_t fileBytes) {
     auto child = std::make_unique<FolderNode>();
     child->record.FolderName = std::move(name);
-    child->text = child->record.FolderName;
     child->record.FileBytes.set(fileBytes);
     return parent.addChild(std::move(child));
 }

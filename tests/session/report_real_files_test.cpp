@@ -74,9 +74,10 @@ void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A node named by its caption: the report writes a node by its name when given no captions.
 std::unique_ptr<FolderNode> node(std::string caption) {
     auto made = std::make_unique<FolderNode>();
-    made->text = std::move(caption);
+    made->record.FolderName = std::move(caption);
     return made;
 }
 

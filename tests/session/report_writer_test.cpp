@@ -17,11 +17,12 @@ namespace {
 
 const std::string kFile = "/reports/drive.txt";
 
-// A node captioned as the folder view shows it, with its children in the view's order.
+// A node named by the caption the folder view shows for it (the report writes a node by its
+// name when it is given no captions), with its children in the view's order.
 std::unique_ptr<FolderNode> node(std::string caption,
                                  std::vector<std::unique_ptr<FolderNode>> children = {}) {
     auto made = std::make_unique<FolderNode>();
-    made->text = std::move(caption);
+    made->record.FolderName = std::move(caption);
     for (auto& child : children)
         made->addChild(std::move(child));
     return made;
@@ -314,15 +315,19 @@ TEST(ReportWriter, NothingTickedCreatesNoFile) {
 
 TEST(ReportWriter, ALargeTreeIsWrittenInPiecesAndWhole) {
     // Wider than one buffer: the lines reach the file in several writes, none of them lost.
-    auto root = node("C:\\ - 1 gb");
-    std::string expected = "C:\\ - 1 gb\r\n";
+    // Every line ends in the caption it is given.
+    auto root = node("C:\\");
+    std::string expected = "C:\\ - 1 kb\r\n";
     for (int i = 0; i < 20000; ++i) {
-        FolderNode& child = root->addChild(node("folder" + std::to_string(i) + " - 1 kb"));
-        child.addChild(node("inner - 1 kb"));
+        FolderNode& child = root->addChild(node("folder" + std::to_string(i)));
+        child.addChild(node("inner"));
         expected += "\tfolder" + std::to_string(i) + " - 1 kb\r\n\t\tinner - 1 kb\r\n";
     }
     MemoryReportFiles files;
-    EXPECT_EQ(writeFolderTreeSection(files, kFile, root.get()), std::nullopt);
+    const FolderCaptions captions = [](const FolderNode& folder) {
+        return folder.record.FolderName + " - 1 kb";
+    };
+    EXPECT_EQ(writeFolderTreeSection(files, kFile, root.get(), captions), std::nullopt);
     EXPECT_EQ(files.files[kFile], expected);
     EXPECT_GT(files.writes, 1);
 }
@@ -333,7 +338,7 @@ TEST(ReportWriter, AChainTenThousandLevelsDeepIsWritten) {
     for (int level = 0; level < 10000; ++level)
         deepest = &deepest->addChild(node("d - 1 b"));
     MemoryReportFiles files;
-    EXPECT_EQ(writeFolderTreeSection(files, kFile, root.get()), std::nullopt);
+    EXPECT_EQ(writeFolderTreeSection(files, kFile, root.get(), {}), std::nullopt);
     const std::string& bytes = files.files[kFile];
     EXPECT_TRUE(bytes.ends_with("\n" + std::string(10000, '\t') + "d - 1 b\r\n"));
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 10001);

@@ -173,7 +173,7 @@ TEST(ScanControlTest, DriveChangeRescansTheNewDriveUnlessQuietOrClosing) {
 
         EXPECT_EQ(countOf(bench.view.lines(), kPreparing), c.rescans ? 1 : 0);
         if (c.rescans) {
-            EXPECT_EQ(bench.model.root->text, "E:\\ - 0 b");
+            EXPECT_EQ(bench.captionOf(*bench.model.root), "E:\\ - 0 b");
         }
     }
 }

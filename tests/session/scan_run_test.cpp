@@ -30,7 +30,7 @@ void addSmallTree(MemoryFileSystem& memory) {
 std::vector<std::string> childTexts(const FolderNode& node) {
     std::vector<std::string> texts;
     for (const auto& child : node.children)
-        texts.push_back(child->text);
+        texts.push_back(folderCaption(*child, ValueFormat()));
     return texts;
 }
 
@@ -55,7 +55,7 @@ TEST(ScanRunTest, PrepareScanAndScanThreadTakeTheirStepsInOrder) {
         if (line == "begin DirTree") {
             seen.push_back(std::string(line) + (model.root ? " with a tree" : " without a tree"));
         } else if (line == "end DirTree" && model.root) {
-            seen.push_back("end DirTree showing " + model.root->text);
+            seen.push_back("end DirTree showing " + bench.captionOf(*model.root));
         } else if (line == "enable DriveSelection 1") {
             seen.push_back(std::string("last step, scan running ") +
                            (model.flags.ScanRunning ? "1" : "0"));
@@ -130,7 +130,7 @@ TEST(ScanRunTest, PublishesTheTreeTheTopTwentyAndTheDuplicates) {
     const ScanModel& model = bench.model;
     ASSERT_TRUE(model.root);
     const FolderNode& root = *model.root;
-    EXPECT_EQ(root.text, "C:\\ - 853 b");
+    EXPECT_EQ(bench.captionOf(root), "C:\\ - 853 b");
     EXPECT_EQ(root.record.FolderName, "C:\\");
     EXPECT_EQ(root.imageIndex, kClosedFolder);
     EXPECT_EQ(root.selectedImageIndex, kOpenFolder);
@@ -219,7 +219,7 @@ TEST(ScanRunTest, DriveNotReadyWalksNothingAndPublishesEmptyFigures) {
 
         const ScanModel& model = bench.model;
         ASSERT_TRUE(model.root);
-        EXPECT_EQ(model.root->text, c.rootText);
+        EXPECT_EQ(bench.captionOf(*model.root), c.rootText);
         EXPECT_EQ(model.root->imageIndex, kDriveNotReady);
         EXPECT_EQ(model.root->selectedImageIndex, kDriveNotReady);
         EXPECT_TRUE(model.root->children.empty());
@@ -260,7 +260,7 @@ TEST(ScanRunTest, RootProbeUpperCasesAnEnterableRootAndStaysWhereItStarted) {
         bench.scan('c');
 
         ASSERT_TRUE(bench.model.root);
-        EXPECT_EQ(bench.model.root->text, c.rootText);
+        EXPECT_EQ(bench.captionOf(*bench.model.root), c.rootText);
         EXPECT_EQ(bench.memory.currentDirectory(), "/home/user");
         EXPECT_EQ(bench.model.totals.TotalFiles.get(), 4);
         if (!bench.view.topTenRows().empty()) {
@@ -307,7 +307,7 @@ TEST(ScanRunTest, SecondScanStartsFromEmptyTreeListsAndFigures) {
             EXPECT_EQ(model.totals.TotalFiles.get(), 4);
             EXPECT_EQ(rows.size(), 4u);
             EXPECT_EQ(bench.view.duplicateRows().size(), 1u);
-            EXPECT_EQ(model.root->text, "C:\\ - 853 b");
+            EXPECT_EQ(bench.captionOf(*model.root), "C:\\ - 853 b");
             EXPECT_THAT(childTexts(*model.root), ElementsAre("s - 53 b", "e - 0 b"));
         } else {
             EXPECT_EQ(model.totals.FileSlackSum, 4096 - 2000);
@@ -320,7 +320,7 @@ TEST(ScanRunTest, SecondScanStartsFromEmptyTreeListsAndFigures) {
             EXPECT_EQ(bench.view.caption(Caption::dupfcount), "0");
             EXPECT_EQ(bench.view.caption(Caption::FileSlackLabel), "2.0 kb");
             EXPECT_EQ(bench.view.caption(Caption::ttsize), "2.0 kb");
-            EXPECT_EQ(model.root->text, "E:\\ - 2.0 kb");
+            EXPECT_EQ(bench.captionOf(*model.root), "E:\\ - 2.0 kb");
             EXPECT_TRUE(model.root->children.empty());
             for (std::size_t slot = 1; slot < kTopFileSlots; ++slot) {
                 EXPECT_EQ(model.topFiles[slot].FileSize, -1);
@@ -373,7 +373,6 @@ TEST(ScanRunTest, CloseDuringTheWalkSkipsPublishingAndTheShutdownClears) {
     EXPECT_FALSE(bench.view.isEnabled(Control::Pagelister));
     EXPECT_FALSE(bench.view.isEnabled(Control::savebutton));
     ASSERT_TRUE(bench.model.root);
-    EXPECT_EQ(bench.model.root->text, "C:\\");  // never captioned
     EXPECT_EQ(bench.memory.openListings(), 0);
     EXPECT_TRUE(bench.model.duplicates.empty());
 

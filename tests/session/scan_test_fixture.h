@@ -11,6 +11,7 @@
 #include "engine/fs/file_system.h"
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
+#include "session/scan/folder_caption.h"
 #include "session/scan/scan_control.h"
 #include "session/scan/scan_run.h"
 #include "tests/session/recording_scan_view.h"
@@ -57,6 +58,9 @@ struct ScanBench {
         memory.setVolume(mountPoint, figures);
         drives.add(Drive{letter, mountPoint, "ext4", "", DriveKind::Fixed});
     }
+
+    // The caption the folder tree shows for the node.
+    std::string captionOf(const FolderNode& node) const { return folderCaption(node, format); }
 
     // The walk waits at the gate when it opens that folder.
     void holdWalkAt(const std::string& folder) { fileSystem.holdAtOpen(folder, gate); }

@@ -33,9 +33,9 @@
 namespace vorlent::toolkit {
 namespace {
 
-std::unique_ptr<FolderNode> makeNode(std::string text) {
+std::unique_ptr<FolderNode> makeNode(std::string name) {
     auto node = std::make_unique<FolderNode>();
-    node->text = std::move(text);
+    node->record.FolderName = std::move(name);
     return node;
 }
 

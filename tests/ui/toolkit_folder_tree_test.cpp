@@ -21,9 +21,9 @@
 namespace vorlent::toolkit {
 namespace {
 
-std::unique_ptr<FolderNode> makeNode(std::string text) {
+std::unique_ptr<FolderNode> makeNode(std::string name) {
     auto node = std::make_unique<FolderNode>();
-    node->text = std::move(text);
+    node->record.FolderName = std::move(name);
     return node;
 }
 
@@ -83,7 +83,7 @@ TEST(FolderTreeModel, IndexParentAndNodeAgreeForEveryNode) {
         EXPECT_EQ(model.nodeAt(index), &node);
         EXPECT_EQ(model.nodeAt(model.parent(index)), node.parent);
         EXPECT_EQ(model.index(index.row(), 0, model.parent(index)), index);
-        EXPECT_EQ(model.data(index).toString().toStdString(), node.text);
+        EXPECT_EQ(model.data(index).toString().toStdString(), node.record.FolderName);
     });
     EXPECT_FALSE(model.indexOf(nullptr).isValid());
     EXPECT_FALSE(model.index(1, 0).isValid());  // the root is the only top-level row
@@ -167,12 +167,21 @@ TEST(FolderTreeModel, ShowsTheSelectedPictureOnlyInTheSelectedState) {
     model.endUpdate();
 }
 
-TEST(FolderTreeModel, DecodesNodeTextsForDisplayOnly) {
+TEST(FolderTreeModel, ShowsTheCaptionsItIsGivenDecodedForDisplayOnly) {
     auto root = makeNode("c:\\");
     FolderNode& odd = root->addChild(makeNode(std::string("caf\xc3\xa9 \xff", 7)));
     FolderTreeModel model(root);
     EXPECT_EQ(model.data(model.indexOf(&odd)).toString(), QStringLiteral("caf\u00e9 \ufffd"));
-    EXPECT_EQ(odd.text, std::string("caf\xc3\xa9 \xff", 7));
+    EXPECT_EQ(odd.record.FolderName, std::string("caf\xc3\xa9 \xff", 7));
+
+    std::vector<const FolderNode*> asked;
+    model.setCaptions([&asked](const FolderNode& node) {
+        asked.push_back(&node);
+        return node.record.FolderName + " - \xff";
+    });
+    EXPECT_EQ(model.data(model.indexOf(&odd)).toString(),
+              QStringLiteral("caf\u00e9 \ufffd - \ufffd"));
+    EXPECT_EQ(asked, std::vector<const FolderNode*>{&odd});
 }
 
 TEST(FolderTreeModel, AttachesAHundredThousandFoldersWithoutVisitingThem) {
@@ -298,11 +307,11 @@ TEST_F(FolderTreeViewTest, IsSetUpAsAReadOnlyFolderTree) {
 TEST_F(FolderTreeViewTest, AnnouncesASelectionBeforeAndAfterItMoves) {
     std::vector<std::string> events;
     QObject::connect(&view, &FolderTreeView::selectionChanging, [&](const FolderNode* to) {
-        events.push_back("changing " + (to ? to->text : "none") + " while " +
-                         (view.selectedNode() ? view.selectedNode()->text : "none"));
+        events.push_back("changing " + (to ? to->record.FolderName : "none") + " while " +
+                         (view.selectedNode() ? view.selectedNode()->record.FolderName : "none"));
     });
     QObject::connect(&view, &FolderTreeView::selectionChanged, [&](const FolderNode* node) {
-        events.push_back("changed " + (node ? node->text : "none"));
+        events.push_back("changed " + (node ? node->record.FolderName : "none"));
     });
     const FolderNode& a = childAt(*root, 0);
     const FolderNode& b1 = childAt(childAt(*root, 1), 0);

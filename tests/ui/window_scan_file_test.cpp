@@ -107,13 +107,18 @@ public:
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier);
         QApplication::sendEvent(&form(), &release);
     }
-    std::string treeTop() const {
+    // The captions the folder tree shows for the root and its children.
+    std::string treeTop() {
         const FolderNode* root = app->model().root.get();
         if (!root)
             return {};
-        std::string text = root->text;
+        const toolkit::FolderTreeModel& tree = form().DirTree->folderModel();
+        auto caption = [&tree](const FolderNode& node) {
+            return tree.data(tree.indexOf(&node)).toString().toStdString();
+        };
+        std::string text = caption(*root);
         for (const auto& child : root->children)
-            text += " [" + child->text + "]";
+            text += " [" + caption(*child) + "]";
         return text;
     }
 
