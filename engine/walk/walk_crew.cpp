@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/capped_sum.h"
 #include "engine/walk/walk_pool.h"
 
 namespace vorlent {
@@ -55,6 +56,7 @@ void WalkCrew::run() {
     if (most_ > least_ && !refused_) {
         std::lock_guard lock(mutex_);
         spanStart_ = steadyNanoseconds();
+        walkedAtSpanStart_ = walkedSoFar();
         spanEnd_.store(spanStart_ + kSpanNanoseconds, std::memory_order_relaxed);
     }
     parts_.front()->run();
@@ -66,6 +68,10 @@ void WalkCrew::run() {
         ending = std::move(threads_);
     }
     // The jthreads join as they go.
+}
+
+std::int64_t WalkCrew::walkedSoFar() const {
+    return cappedSum(shared_.totals.TotalFiles.get(), shared_.totals.TotalFolders.get());
 }
 
 void WalkCrew::endSpan(std::int64_t nowNanoseconds) {
@@ -81,6 +87,10 @@ void WalkCrew::endSpan(std::int64_t nowNanoseconds) {
     span.cpuNanoseconds = sums_.cpuNanoseconds.exchange(0, std::memory_order_relaxed);
     span.blockingSwitches = sums_.blockingSwitches.exchange(0, std::memory_order_relaxed);
     span.preemptions = sums_.preemptions.exchange(0, std::memory_order_relaxed);
+    span.wallNanoseconds = nowNanoseconds - spanStart_;
+    const std::int64_t walked = walkedSoFar();
+    span.entries = std::max<std::int64_t>(0, walked - walkedAtSpanStart_);
+    walkedAtSpanStart_ = walked;
     spanStart_ = nowNanoseconds;
     // After a stop every thread ends with the entry in hand; none is to start.
     if (shared_.shutdownRequested.load(std::memory_order_relaxed))

@@ -50,6 +50,9 @@ public:
     unsigned mostAtWork() const { return mostAtWork_.load(std::memory_order_relaxed); }
 
 private:
+    // The files and folders in the running totals: what the threads have flushed of their
+    // counts, each after the folder in hand.
+    std::int64_t walkedSoFar() const;
     void endSpan(std::int64_t nowNanoseconds);
     // Up to that many threads in all, as long as the starter starts them.
     void addThreads(std::size_t threads);
@@ -70,6 +73,8 @@ private:
     // The threads started, the calling one included; those of the first parts.
     unsigned running_ = 0;
     std::int64_t spanStart_ = 0;
+    // The files and folders the totals held as the span under way began.
+    std::int64_t walkedAtSpanStart_ = 0;
     bool closed_ = false;
     bool refused_ = false;
     // The steady clock's time at which the span under way ends; never before run() has

@@ -141,6 +141,71 @@ TEST(WalkGrowthTest, AWalkWithoutRoomToGrowStaysAtItsThreads) {
     }
 }
 
+// A blocked span of 10 ms in which the walk finished that many files and folders.
+GrowthSpan blockedWalking(std::int64_t entries) {
+    GrowthSpan span = spanOf(10, 9);
+    span.wallNanoseconds = 10 * kMillisecond;
+    span.entries = entries;
+    return span;
+}
+
+TEST(WalkGrowthTest, AGrowthIsKeptOnlyWhereTheWalkGoesFasterAfterIt) {
+    struct Case {
+        const char* what;
+        std::int64_t entriesAfter;  // per span after the growth; 1,000 before it
+        unsigned kept;              // the threads after the trial
+        unsigned nextGrowth;        // after two more blocked spans
+    };
+    const Case cases[] = {
+        {"a third faster: kept, and grown again", 1'333, 24, 36},
+        {"just over a tenth faster: kept", 1'101, 24, 36},
+        {"as fast: taken back, and none tried again", 1'000, 16, 16},
+        {"slower: taken back", 800, 16, 16},
+        {"a little faster, not enough to pay", 1'050, 16, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WalkGrowth growth(16, 64);
+        EXPECT_EQ(growth.next(16, blockedWalking(1'000), 100), 16u);
+        EXPECT_EQ(growth.next(16, blockedWalking(1'000), 100), 24u);
+        // The span after the growth is the added threads' start and counts for nothing; the
+        // three after it judge the growth.
+        EXPECT_EQ(growth.next(24, blockedWalking(1), 100), 24u);
+        EXPECT_EQ(growth.next(24, blockedWalking(c.entriesAfter), 100), 24u);
+        EXPECT_EQ(growth.next(24, blockedWalking(c.entriesAfter), 100), 24u);
+        EXPECT_EQ(growth.next(24, blockedWalking(c.entriesAfter), 100), c.kept);
+        // Still blocked: a kept growth is followed by another on trial, a taken back one by
+        // none, whatever the walk's pace from then on.
+        EXPECT_EQ(growth.next(c.kept, blockedWalking(c.entriesAfter), 100), c.kept);
+        EXPECT_EQ(growth.next(c.kept, blockedWalking(c.entriesAfter), 100), c.nextGrowth);
+        for (int span = 0; span < 10 && c.kept == c.nextGrowth; ++span)
+            EXPECT_EQ(growth.next(16, blockedWalking(5'000), 100), 16u);
+    }
+}
+
+TEST(WalkGrowthTest, ATakenBackGrowthLeavesTheRestToTheQuietSpans) {
+    // Grown from 16 to 24 and on to 36 (paid), then to 54 (did not pay): back to 36, and from
+    // there quiet spans send threads to rest down to the least as before.
+    WalkGrowth growth(16, 64);
+    unsigned running = 16;
+    struct Round {
+        std::int64_t before;
+        std::int64_t after;
+    };
+    const Round rounds[] = {{1'000, 2'000}, {2'000, 4'000}, {4'000, 4'000}};
+    for (const Round& round : rounds) {
+        growth.next(running, blockedWalking(round.before), 100);
+        running = growth.next(running, blockedWalking(round.before), 100);
+        for (int span = 0; span < 4; ++span)
+            running = growth.next(running, blockedWalking(round.after), 100);
+    }
+    EXPECT_EQ(running, 36u);
+    const GrowthSpan quiet = spanOf(9, 0);
+    EXPECT_EQ(growth.next(36, quiet, 100), 36u);
+    EXPECT_EQ(growth.next(36, quiet, 100), 36u);
+    EXPECT_EQ(growth.next(36, quiet, 100), 27u);
+}
+
 // Clocks that read what a test sets.
 class SetClocks final : public ThreadClocks {
 public:
