@@ -23,8 +23,8 @@
 
 #include "bench/bench_output.h"
 #include "engine/fs/linux_dup_dialog_file_system.h"
+#include "engine/search/search_threads.h"
 #include "engine/value_format.h"
-#include "engine/walk/walk_threads.h"
 #include "session/duplicates/dup_date_time.h"
 #include "session/duplicates/dup_name_pattern.h"
 #include "session/duplicates/dup_row.h"
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     request.match = DupNameMatch::forSearch(searchName, options.anyExtension);
     request.stopCount = options.anyExtension ? std::nullopt : options.expected;
     const unsigned threads =
-        options.threads != 0 ? options.threads : defaultWalkThreads(request.volumeRoot);
+        options.threads != 0 ? options.threads : defaultSearchThreads(request.volumeRoot);
 
     const auto start = std::chrono::steady_clock::now();
     DupSearchResult result = SearchDuplicates(

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "engine/search/search_threads.h"
 #include "engine/text.h"
-#include "engine/walk/walk_threads.h"
 #include "session/duplicates/dup_deletion.h"
 #include "session/duplicates/dup_name_pattern.h"
 
@@ -147,7 +147,7 @@ void DuplicateFiles::DupRetrieveThread(Retrieval retrieval) {
     if (retrieval.search) {
         const unsigned threads = parts_.searchThreads != 0
                                      ? parts_.searchThreads
-                                     : defaultWalkThreads(retrieval.request.volumeRoot);
+                                     : defaultSearchThreads(retrieval.request.volumeRoot);
         DupSearchResult result = SearchDuplicates(
             {parts_.fileSystem, parts_.format, parts_.separators}, retrieval.request,
             [this, number] { return !isCurrent(number); }, threads);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/search/search_threads.h"
 #include "engine/value_format.h"
 #include "engine/walk/parallel_folder_walk.h"
 #include "engine/walk/walk_pool.h"
@@ -425,6 +426,9 @@ TEST(WalkThreadsTest, OneThreadPerCoreUpToALimitUnlessTheDiskRotates) {
     EXPECT_FALSE(onRotatingDisk("/proc"));
     EXPECT_EQ(defaultWalkThreads("/proc"), std::min(cores, kMostWalkThreads));
     EXPECT_EQ(defaultWalkThreads(""), std::min(cores, kMostWalkThreads));
+    // A search, which opens folders far more often, takes fewer.
+    EXPECT_EQ(defaultSearchThreads("/proc"),
+              std::min({cores, kMostWalkThreads, kMostSearchThreads}));
 }
 
 TEST(WalkThreadsTest, AWalkOnSeveralThreadsMayGrowToTheBoundButARotatingDisksNever) {
