@@ -150,8 +150,8 @@ int main(int argc, char** argv) {
     LinuxReportFiles files;
     for (int round = 0; round < options.rounds; ++round) {
         const Stopwatch::time_point start = Stopwatch::now();
-        const FolderCaptions captions = [&format](const FolderNode& node) {
-            return folderCaption(node, format);
+        const FolderCaptions captions = [&format](std::string& line, const FolderNode& node) {
+            appendFolderCaption(line, node, format);
         };
         if (auto failure = writeFolderTreeSection(files, file, model.root.get(), captions)) {
             std::fprintf(stderr, "report_bench: %s\n", failure->message.c_str());

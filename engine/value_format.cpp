@@ -1,5 +1,6 @@
 #include "engine/value_format.h"
 
+#include <charconv>
 #include <clocale>
 #include <cstdio>
 
@@ -49,10 +50,22 @@ Separators Separators::fromLocale() {
 }
 
 std::string ValueFormat::FormatSize(std::int64_t size) const {
-    if (size < 0)
-        return "n/a";
-    if (size < kKilo)
-        return std::to_string(size) + " b";
+    std::string text;
+    AppendSize(text, size);
+    return text;
+}
+
+void ValueFormat::AppendSize(std::string& text, std::int64_t size) const {
+    if (size < 0) {
+        text += "n/a";
+        return;
+    }
+    char digits[24];
+    if (size < kKilo) {
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, size).ptr);
+        text += " b";
+        return;
+    }
     const SizeUnit unit = unitOf(size);
     // Tenths of the quotient, an exact half rounded up, in integers only: the whole part and
     // the rounded tenths of the remainder are taken apart, so no product can overflow.
@@ -61,8 +74,10 @@ std::string ValueFormat::FormatSize(std::int64_t size) const {
     const std::int64_t remainderTenths = (remainder * 20 + unit.bytes) / (unit.bytes * 2);
     const std::uint64_t tenths =
         static_cast<std::uint64_t>(whole) * 10 + static_cast<std::uint64_t>(remainderTenths);
-    return std::to_string(tenths / 10) + separators_.decimal + std::to_string(tenths % 10) +
-           unit.suffix;
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, tenths / 10).ptr);
+    text += separators_.decimal;
+    text.push_back(static_cast<char>('0' + tenths % 10));
+    text += unit.suffix;
 }
 
 std::string ValueFormat::FormatCount(std::int64_t number) const {

@@ -24,6 +24,8 @@ public:
 
     // "n/a" below 0; "N b" to 1023; then one decimal with " kb", " mb" or " gb".
     std::string FormatSize(std::int64_t size) const;
+    // The same text added to the end of `text`, for writers of many.
+    void AppendSize(std::string& text, std::int64_t size) const;
     // Digits grouped in threes with the thousands separator, "-" in front when negative.
     std::string FormatCount(std::int64_t number) const;
 

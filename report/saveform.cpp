@@ -200,8 +200,8 @@ void Tsaveform::writeReportTo(const QString& fileName) {
         writeReport(*files_, QFile::encodeName(fileName).toStdString(),
                     {foldertree->isChecked(), toptwenty->isChecked()},
                     {source_->model.root.get(), rows, source_->DriveSelection.letter(),
-                     [&format = source_->format](const FolderNode& node) {
-                         return folderCaption(node, format);
+                     [&format = source_->format](std::string& line, const FolderNode& node) {
+                         appendFolderCaption(line, node, format);
                      }});
     // The error box tells of a failure while the status bar still says what failed; once it
     // is closed, the writing is over either way.

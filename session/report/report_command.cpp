@@ -330,12 +330,12 @@ int runReportCommand(std::span<const std::string> arguments, ReportCommandParts&
     if (!target->folderText.empty())
         rootName = nameByPlace(target->folderText, model, rows);
 
-    const std::optional<ReportError> error =
-        writeReport(parts.files, *request->file, request->sections,
-                    {model.root.get(), rows, target->letter,
-                     [&format = parts.format, &rootName](const FolderNode& node) {
-                         return folderCaption(node, format, rootName);
-                     }});
+    const std::optional<ReportError> error = writeReport(
+        parts.files, *request->file, request->sections,
+        {model.root.get(), rows, target->letter,
+         [&format = parts.format, &rootName](std::string& line, const FolderNode& node) {
+             appendFolderCaption(line, node, format, rootName);
+         }});
     if (error) {
         // The text of the window's error box.
         complain(parts.err, error->message + ".");

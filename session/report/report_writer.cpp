@@ -112,7 +112,7 @@ void appendFolderTreeLines(LineStream& stream, const FolderNode* root,
         pending.pop_back();
         stream.line().append(depth, '\t');
         if (captions)
-            stream.line().append(captions(*node));
+            captions(stream.line(), *node);
         else
             stream.line().append(node->record.FolderName);
         stream.endLine();

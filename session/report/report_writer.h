@@ -24,9 +24,9 @@
 
 namespace vorlent {
 
-// The caption a node's line ends in (session/scan/folder_caption.h); without one a node is
-// written by its name.
-using FolderCaptions = std::function<std::string(const FolderNode& node)>;
+// Adds the caption a node's line ends in to the line (session/scan/folder_caption.h); without
+// one a node is written by its name.
+using FolderCaptions = std::function<void(std::string& line, const FolderNode& node)>;
 
 struct ReportSections {
     bool folderTree = false;

@@ -4,21 +4,26 @@
 
 namespace vorlent {
 
+void appendFolderCaption(std::string& text, const FolderNode& node, const ValueFormat& format,
+                         std::string_view rootName) {
+    if (node.parent != nullptr) {
+        for (const char c : node.record.FolderName)
+            text.push_back(lowerAscii(c));
+    } else {
+        text += rootName.empty() ? std::string_view(node.record.FolderName) : rootName;
+    }
+    if (node.imageIndex >= kDriveNotReady) {
+        text += kNotReadySuffix;
+    } else {
+        text += " - ";
+        format.AppendSize(text, node.record.total());
+    }
+}
+
 std::string folderCaption(const FolderNode& node, const ValueFormat& format,
                           std::string_view rootName) {
     std::string caption;
-    if (node.parent != nullptr)
-        caption = toLowerAscii(node.record.FolderName);
-    else if (!rootName.empty())
-        caption = rootName;
-    else
-        caption = node.record.FolderName;
-    if (node.imageIndex >= kDriveNotReady) {
-        caption += kNotReadySuffix;
-    } else {
-        caption += " - ";
-        caption += format.FormatSize(node.record.total());
-    }
+    appendFolderCaption(caption, node, format, rootName);
     return caption;
 }
 

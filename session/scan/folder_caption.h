@@ -19,5 +19,8 @@ inline constexpr std::string_view kNotReadySuffix = " - Drive not ready";
 // record (the command line's report names a scanned directory by its place on the volume).
 std::string folderCaption(const FolderNode& node, const ValueFormat& format,
                           std::string_view rootName = {});
+// The same caption added to the end of `text`, which a writer of many lines reuses.
+void appendFolderCaption(std::string& text, const FolderNode& node, const ValueFormat& format,
+                         std::string_view rootName = {});
 
 }  // namespace vorlent

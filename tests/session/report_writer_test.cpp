@@ -324,8 +324,8 @@ TEST(ReportWriter, ALargeTreeIsWrittenInPiecesAndWhole) {
         expected += "\tfolder" + std::to_string(i) + " - 1 kb\r\n\t\tinner - 1 kb\r\n";
     }
     MemoryReportFiles files;
-    const FolderCaptions captions = [](const FolderNode& folder) {
-        return folder.record.FolderName + " - 1 kb";
+    const FolderCaptions captions = [](std::string& line, const FolderNode& folder) {
+        line += folder.record.FolderName + " - 1 kb";
     };
     EXPECT_EQ(writeFolderTreeSection(files, kFile, root.get(), captions), std::nullopt);
     EXPECT_EQ(files.files[kFile], expected);
