@@ -2,10 +2,12 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QPushButton>
+#include <system_error>
 #include <vector>
 
 #include "report/top_ten_page.h"
@@ -55,7 +57,14 @@ Tsaveform::Tsaveform(QWidget* parent, std::unique_ptr<ReportFiles> files)
     move(kPlace);
 }
 
-Tsaveform::~Tsaveform() = default;
+Tsaveform::~Tsaveform() {
+    finishWriting();
+}
+
+void Tsaveform::finishWriting() {
+    if (writer_.joinable())
+        writer_.join();
+}
 
 void Tsaveform::buildLayout() {
     setFixedSize(kClientWidth, kClientHeight);
@@ -106,6 +115,8 @@ void Tsaveform::attach(Source source, QObject* owner) {
 }
 
 void Tsaveform::withdrawReport() {
+    // The tree and the list are about to change: a report being written has read them first.
+    finishWriting();
     hide();
     offered_ = false;
     if (source_)
@@ -193,16 +204,39 @@ bool Tsaveform::runSaveDialog(QString& fileName) {
     return true;
 }
 
+std::optional<ReportError> Tsaveform::writeAway(const std::string& fileName,
+                                                ReportSections sections,
+                                                const std::vector<TopTenRow>& rows,
+                                                char driveLetter) {
+    const ReportContent content{
+        source_->model.root.get(), rows, driveLetter,
+        [&format = source_->format](std::string& line, const FolderNode& node) {
+            appendFolderCaption(line, node, format);
+        }};
+    std::optional<ReportError> error;
+    QEventLoop written;
+    try {
+        writer_ = std::thread([&] {
+            error = writeReport(*files_, fileName, sections, content);
+            QMetaObject::invokeMethod(&written, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        return writeReport(*files_, fileName, sections, content);
+    }
+    written.exec(QEventLoop::ExcludeUserInputEvents);
+    finishWriting();
+    return error;
+}
+
 void Tsaveform::writeReportTo(const QString& fileName) {
     source_->setStatus(QStringLiteral("Saving drive information to file..."));
     const std::vector<TopTenRow> rows = listedRows(source_->TopTen);
-    const std::optional<ReportError> error =
-        writeReport(*files_, QFile::encodeName(fileName).toStdString(),
-                    {foldertree->isChecked(), toptwenty->isChecked()},
-                    {source_->model.root.get(), rows, source_->DriveSelection.letter(),
-                     [&format = source_->format](std::string& line, const FolderNode& node) {
-                         appendFolderCaption(line, node, format);
-                     }});
+    const std::optional<ReportError> error = writeAway(
+        QFile::encodeName(fileName).toStdString(),
+        {foldertree->isChecked(), toptwenty->isChecked()}, rows, source_->DriveSelection.letter());
+    // The main window went while the report was written: there is nothing left to tell.
+    if (!source_)
+        return;
     // The error box tells of a failure while the status bar still says what failed; once it
     // is closed, the writing is over either way.
     if (error)

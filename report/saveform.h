@@ -9,15 +9,26 @@
 // they are about to change (a scan is being prepared, the shutdown begins): the dialog hides,
 // "Save information" is disabled and an "Ok" that still arrives writes nothing, until the
 // next scan has published and offers the report again.
+//
+// A tree of a million folders takes a tenth of a second and more to write, so the report is
+// written on a thread of its own: the windows go on painting and ticking meanwhile, while
+// the keyboard and the mouse wait until it is written, as they would for a report written on
+// the window thread. Withdrawing the report waits for a write under way to end, so nothing
+// changes the tree while the report reads it.
 
 #include <QDialog>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/scan_model.h"
 #include "engine/value_format.h"
 #include "session/report/report_files.h"
+#include "session/report/report_writer.h"
 
 class QCheckBox;
 class QFileDialog;
@@ -88,12 +99,19 @@ private:
     // The chosen file, or nothing when the user cancelled.
     bool runSaveDialog(QString& fileName);
     void writeReportTo(const QString& fileName);
+    // Writes the report on the writer thread and waits for it, the windows' events going on
+    // meanwhile but for the user's input; on this thread when no thread can be started.
+    std::optional<ReportError> writeAway(const std::string& fileName, ReportSections sections,
+                                         const std::vector<TopTenRow>& rows, char driveLetter);
+    // Waits for a write under way to end.
+    void finishWriting();
 
     QFileDialog* SaveDialog1 = nullptr;  // a child of the dialog once made
     std::unique_ptr<ReportFiles> files_;
     std::unique_ptr<Source> source_;
     bool offered_ = false;
     QString lastFileName_;
+    std::thread writer_;  // while a report is being written
 };
 
 }  // namespace vorlent

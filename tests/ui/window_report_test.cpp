@@ -17,14 +17,19 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "report/saveform.h"
 #include "session/scan/scan_control.h"
+#include "tests/session/memory_report_files.h"
 #include "tests/ui/window_fixture.h"
 #include "toolkit/folder_tree_view.h"
 #include "ui/form_look.h"
@@ -390,6 +395,118 @@ TEST(SaveFormTest, AFailedWriteShowsTheErrorBoxThenReady) {
     EXPECT_EQ(boxes[1].text, "File not found.");
     EXPECT_EQ(window.form.statusText(), "Ready");
     EXPECT_TRUE(folder.empty());
+}
+
+// Report files in memory whose first write waits until the test lets it go (five seconds at
+// most, so that a report written on the window thread fails the test rather than hangs it).
+class HeldReportFiles final : public ReportFiles {
+public:
+    MemoryReportFiles memory;
+
+    bool writeArrived() {
+        std::lock_guard lock(mutex_);
+        return arrived_;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+    ReportFileKind kindOf(const std::string& name) override { return memory.kindOf(name); }
+    OpenedReportFile create(const std::string& name) override { return held(memory.create(name)); }
+    OpenedReportFile openExisting(const std::string& name) override {
+        return held(memory.openExisting(name));
+    }
+    OpenedReportFile openOther(const std::string& name) override {
+        return held(memory.openOther(name));
+    }
+
+private:
+    class HeldFile final : public ReportFile {
+    public:
+        HeldFile(std::unique_ptr<ReportFile> file, HeldReportFiles& files)
+            : file_(std::move(file)), files_(files) {}
+        int write(std::string_view bytes) override {
+            files_.hold();
+            return file_->write(bytes);
+        }
+        int readTail(std::size_t count, std::int64_t& size, std::string& tail) override {
+            return file_->readTail(count, size, tail);
+        }
+        int truncate(std::int64_t size) override { return file_->truncate(size); }
+        int close() override { return file_->close(); }
+
+    private:
+        std::unique_ptr<ReportFile> file_;
+        HeldReportFiles& files_;
+    };
+
+    OpenedReportFile held(OpenedReportFile opened) {
+        if (opened.file)
+            opened.file = std::make_unique<HeldFile>(std::move(opened.file), *this);
+        return opened;
+    }
+    void hold() {
+        std::unique_lock lock(mutex_);
+        arrived_ = true;
+        changed_.wait_for(lock, std::chrono::seconds(5), [this] { return released_; });
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool arrived_ = false;
+    bool released_ = false;
+};
+
+// A tree of a million folders takes a tenth of a second and more to write: the window goes on
+// while it is written, and a withdrawal of the report (a rescan about to change the tree)
+// waits for the write to end.
+TEST(SaveFormTest, TheReportIsWrittenWhileTheWindowGoesOnAndAWithdrawalWaitsForIt) {
+    ScannedWindow window;
+    ASSERT_TRUE(window.scanned);
+    auto heldFiles = std::make_unique<HeldReportFiles>();
+    HeldReportFiles& files = *heldFiles;
+    Tsaveform saveform(nullptr, std::move(heldFiles));
+    const ValueFormat format;
+    QStringList statuses;
+    saveform.attach(
+        {window.bench.app->model(), *window.form.TopTen, *window.form.DriveSelection,
+         *window.form.savebutton, [&statuses](const QString& text) { statuses.push_back(text); },
+         *window.bench.boxes, format},
+        &window.form);
+    saveform.offerReport();
+    saveform.foldertree->setChecked(true);
+    saveform.toptwenty->setChecked(true);
+    saveform.foldertreeClick();
+
+    const QString file = QStringLiteral("/reports/held.txt");
+    bool turnedWhileHeld = false;
+    std::optional<std::string> writtenWhenWithdrawn;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!files.writeArrived() || turnedWhileHeld)
+            return;
+        turnedWhileHeld = true;
+        EXPECT_EQ(statuses, QStringList{QStringLiteral("Saving drive information to file...")});
+        std::thread releaser([&files] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            files.release();
+        });
+        saveform.withdrawReport();
+        writtenWhenWithdrawn = files.memory.files[file.toStdString()];
+        releaser.join();
+    });
+    watch.start(2);
+    FileDialogAnswer answer(saveform, file);
+    saveform.saveClick();
+
+    EXPECT_TRUE(answer.result().shown);
+    EXPECT_TRUE(turnedWhileHeld) << "the window waited for the report";
+    EXPECT_EQ(writtenWhenWithdrawn, kDriveCLines + "\r\n" + kDriveCTopTwenty);
+    EXPECT_EQ(statuses.back(), QStringLiteral("Ready"));
+    EXPECT_TRUE(window.bench.boxes->boxes().empty());
+    EXPECT_EQ(files.memory.openFiles, 0);
 }
 
 TEST(SaveFormTest, ARescanWithdrawsTheReportUntilItPublishes) {
