@@ -215,6 +215,7 @@ std::optional<ReportError> Tsaveform::writeAway(const std::string& fileName,
         }};
     std::optional<ReportError> error;
     QEventLoop written;
+    finishWriting();  // one write at a time
     try {
         writer_ = std::thread([&] {
             error = writeReport(*files_, fileName, sections, content);
