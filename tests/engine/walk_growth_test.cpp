@@ -243,13 +243,16 @@ TEST(ThreadUseTest, TheKernelTellsOfASleepAsTimeOffTheCoreOfTheThreadsOwnAccord)
     ThreadUse use(clocks);
     ThreadUseSums sums;
     use.workBegins();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Four sleeps rather than one: a machine busy with other tests may take the thread off
+    // its core once or twice as well, which must not outweigh the sleeps.
+    for (int sleep = 0; sleep < 4; ++sleep)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     use.workEnds(sums);
     GrowthSpan span{sums.workNanoseconds.load(), sums.workNanoseconds.load(),
                     sums.cpuNanoseconds.load(), sums.blockingSwitches.load(),
                     sums.preemptions.load()};
     EXPECT_GE(span.workNanoseconds, 20 * kMillisecond);
-    EXPECT_GE(span.blockingSwitches, 1);
+    EXPECT_GE(span.blockingSwitches, 4);
     EXPECT_GT(WalkGrowth::blockedShare(span), 0.5);
 }
 
