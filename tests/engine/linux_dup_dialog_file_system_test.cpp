@@ -20,6 +20,7 @@
 
 #include "engine/fs/file_system.h"
 #include "tests/engine/dup_temp_volume.h"
+#include "tests/engine/listed_by_search.h"
 
 namespace vorlent {
 namespace {
@@ -45,23 +46,7 @@ protected:
 
     // The file of those names as a search lists it: by its folders, opened from the root.
     ListedFile listedOn(const testsupport::TempVolume& on, const Names& names) {
-        ListedFile file;
-        file.volumeRoot = on.path();
-        std::unique_ptr<SearchFolder> folder = files.openSearchRoot(on.path());
-        for (std::size_t at = 0; folder && at + 1 < names.size(); ++at)
-            folder = folder->openSubfolder(names[at]).folder;
-        for (const std::string& name : names)
-            file.relativePath += (file.relativePath.empty() ? "" : "/") + name;
-        const std::optional<SearchFileDetails> details =
-            folder ? folder->details(names.back()) : std::nullopt;
-        EXPECT_TRUE(details) << file.relativePath;
-        if (details) {
-            file.device = details->device;
-            file.inode = details->inode;
-            file.mount = details->mount;
-            file.life = details->life;
-        }
-        return file;
+        return testsupport::listedBySearch(files, on.path(), names);
     }
 
     testsupport::TempVolume volume;

@@ -26,34 +26,14 @@
 #include "engine/fs/listed_entry_reach.h"
 #include "engine/fs/owned_descriptor.h"
 #include "tests/engine/dup_temp_volume.h"
+#include "tests/engine/listed_by_search.h"
 #include "tests/engine/scratch_mounts.h"
 
 namespace vorlent {
 namespace {
 
+using testsupport::listedBySearch;
 using testsupport::Names;
-
-// The file of those names below the root as the search lists it.
-ListedFile listedBySearch(LinuxDupDialogFileSystem& files, const std::string& root,
-                          const Names& names) {
-    ListedFile file;
-    file.volumeRoot = root;
-    std::unique_ptr<SearchFolder> folder = files.openSearchRoot(root);
-    for (std::size_t at = 0; folder && at + 1 < names.size(); ++at)
-        folder = folder->openSubfolder(names[at]).folder;
-    for (const std::string& name : names)
-        file.relativePath += (file.relativePath.empty() ? "" : "/") + name;
-    const std::optional<SearchFileDetails> details =
-        folder ? folder->details(names.back()) : std::nullopt;
-    EXPECT_TRUE(details) << file.relativePath;
-    if (details) {
-        file.device = details->device;
-        file.inode = details->inode;
-        file.mount = details->mount;
-        file.life = details->life;
-    }
-    return file;
-}
 
 void makeFile(const std::string& path, mode_t mode = 0644) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
