@@ -29,6 +29,7 @@
 #include "tests/support/forwarding_file_system.h"
 #include "tests/support/gate.h"
 #include "tests/support/listing_dup_dialog_file_system.h"
+#include "tests/ui/list_row_texts.h"
 #include "tests/ui/window_fixture.h"
 #include "toolkit/message_boxes.h"
 #include "toolkit/report_list_view.h"
@@ -39,15 +40,7 @@ namespace {
 constexpr int kDuplicatesPage = 3;
 
 std::vector<std::string> rowsOf(const toolkit::ReportListView& list) {
-    std::vector<std::string> rows;
-    for (int row = 0; row < list.rowCount(); ++row) {
-        const toolkit::ListRow& shown = list.row(row);
-        std::string line = shown.caption;
-        for (const std::string& item : shown.subItems)
-            line += " | " + item;
-        rows.push_back(line);
-    }
-    return rows;
+    return testsupport::listRowTexts(list);
 }
 
 QPoint centreOfRow(const toolkit::ReportListView& list, int row) {

@@ -21,6 +21,7 @@
 
 #include "duplicates/dup_file_info.h"
 #include "tests/support/listing_dup_dialog_file_system.h"
+#include "tests/ui/list_row_texts.h"
 #include "tests/ui/window_fixture.h"
 #include "toolkit/folder_tree_view.h"
 #include "toolkit/report_list_view.h"
@@ -42,15 +43,7 @@ const std::string kNcduFile =
     R"([{"name":"backup","asize":4096},{"name":"db.dump","asize":700000}]]])";
 
 std::vector<std::string> rowsOf(const toolkit::ReportListView& list) {
-    std::vector<std::string> rows;
-    for (int row = 0; row < list.rowCount(); ++row) {
-        const toolkit::ListRow& shown = list.row(row);
-        std::string line = shown.caption;
-        for (const std::string& item : shown.subItems)
-            line += " | " + item;
-        rows.push_back(line);
-    }
-    return rows;
+    return testsupport::listRowTexts(list);
 }
 
 class ScanFileWindows {
