@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "session/report/report_command.h"
+#include "tests/session/command_outcome.h"
 #include "tests/session/memory_report_files.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/memory_file_system.h"
@@ -31,27 +32,13 @@ protected:
     }
     ~ExportCommand() override { std::filesystem::remove_all(folder); }
 
-    struct Outcome {
-        int exitCode;
-        std::string out;
-        std::string err;
-    };
+    using Outcome = testsupport::CommandOutcome;
     Outcome run(const std::vector<std::string>& arguments) {
-        char* outBytes = nullptr;
-        char* errBytes = nullptr;
-        std::size_t outSize = 0;
-        std::size_t errSize = 0;
-        FILE* out = open_memstream(&outBytes, &outSize);
-        FILE* err = open_memstream(&errBytes, &errSize);
-        ReportCommandParts parts{fs, drives, files, format, clock, "/c", out, err};
-        parts.scanOptions.walkThreads = 1;
-        const int exitCode = runReportCommand(arguments, parts);
-        std::fclose(out);
-        std::fclose(err);
-        Outcome outcome{exitCode, std::string(outBytes, outSize), std::string(errBytes, errSize)};
-        std::free(outBytes);
-        std::free(errBytes);
-        return outcome;
+        return testsupport::runCatchingOutput([&](FILE* out, FILE* err) {
+            ReportCommandParts parts{fs, drives, files, format, clock, "/c", out, err};
+            parts.scanOptions.walkThreads = 1;
+            return runReportCommand(arguments, parts);
+        });
     }
     std::string write(const std::string& name, const std::string& text) const {
         const std::string path = folder + "/" + name;

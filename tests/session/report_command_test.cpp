@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/fs/linux_file_system.h"
+#include "tests/session/command_outcome.h"
 #include "tests/session/memory_report_files.h"
 
 namespace vorlent {
@@ -51,33 +52,19 @@ protected:
         std::ofstream(volume_ + "/" + relative, std::ios::binary) << std::string(size, 'x');
     }
 
-    struct Outcome {
-        int exitCode;
-        std::string out;
-        std::string err;
-    };
+    using Outcome = testsupport::CommandOutcome;
 
     // Runs the command with those arguments in that current directory (the volume's root
     // when none), the report files held in memory.
     Outcome run(std::vector<std::string> arguments, std::string currentDirectory = {},
                 bool progress = false) {
-        char* outBytes = nullptr;
-        char* errBytes = nullptr;
-        std::size_t outSize = 0;
-        std::size_t errSize = 0;
-        FILE* out = open_memstream(&outBytes, &outSize);
-        FILE* err = open_memstream(&errBytes, &errSize);
-        ReportCommandParts parts{
-            fileSystem_, drives_, files,
-            format_,     clock_,  currentDirectory.empty() ? volume_ : currentDirectory,
-            out,         err,     progress};
-        const int exitCode = runReportCommand(arguments, parts);
-        std::fclose(out);
-        std::fclose(err);
-        Outcome outcome{exitCode, std::string(outBytes, outSize), std::string(errBytes, errSize)};
-        std::free(outBytes);
-        std::free(errBytes);
-        return outcome;
+        return testsupport::runCatchingOutput([&](FILE* out, FILE* err) {
+            ReportCommandParts parts{
+                fileSystem_, drives_, files,
+                format_,     clock_,  currentDirectory.empty() ? volume_ : currentDirectory,
+                out,         err,     progress};
+            return runReportCommand(arguments, parts);
+        });
     }
 
     // The same in a child process as the ordinary user nobody (the tests run as root), with
