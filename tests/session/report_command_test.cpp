@@ -21,6 +21,7 @@
 #include "engine/fs/linux_file_system.h"
 #include "tests/session/command_outcome.h"
 #include "tests/session/memory_report_files.h"
+#include "tests/support/child_process.h"
 
 namespace vorlent {
 namespace {
@@ -75,30 +76,13 @@ protected:
         if (geteuid() != 0)
             return std::nullopt;
         chmod(top_.c_str(), 0755);
-        int channel[2];
-        if (pipe(channel) != 0)
-            return std::nullopt;
-        const pid_t child = fork();
-        if (child == 0) {
-            close(channel[0]);
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(77);
+        const std::optional<std::string> told = testsupport::textFromChildAsNobody([&] {
             const Outcome outcome = run(arguments);
-            const std::string text =
-                std::to_string(files.files.empty() ? outcome.exitCode : 99) + "\n" + outcome.err;
-            const ssize_t written = ::write(channel[1], text.data(), text.size());
-            _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
-        }
-        close(channel[1]);
-        std::string text;
-        char buffer[512];
-        for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
-            text.append(buffer, static_cast<std::size_t>(got));
-        close(channel[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
+            return std::to_string(files.files.empty() ? outcome.exitCode : 99) + "\n" + outcome.err;
+        });
+        const std::string text = told.value_or(std::string());
         const std::size_t lineEnd = text.find('\n');
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || lineEnd == std::string::npos)
+        if (!told || lineEnd == std::string::npos)
             return std::nullopt;
         return Outcome{std::stoi(text.substr(0, lineEnd)), "", text.substr(lineEnd + 1)};
     }

@@ -110,29 +110,7 @@ std::string report(const std::string& fileName, ReportSections sections, const F
 // run as root (root may write anywhere); the report's message comes back through a pipe.
 // Nothing when no ordinary user can be had.
 std::optional<std::string> reportAsOrdinaryUser(const std::function<std::string()>& write) {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return std::nullopt;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(77);
-        const std::string message = write();
-        const ssize_t written = ::write(channel[1], message.data(), message.size());
-        _exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
-    }
-    close(channel[1]);
-    std::string message;
-    char buffer[256];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, static_cast<std::size_t>(got));
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return message;
+    return testsupport::textFromChildAsNobody(write);
 }
 
 const ReportSections kFolders{true, false};
